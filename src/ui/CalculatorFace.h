@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/RiskModel.h"
+
+namespace lightning {
+
+// The texts of the calculator that the two commands read or write, by the
+// caption a person sees.
+enum class TextField {
+    ThunderDays,          // LabeledEdit1 "Thunder Days"
+    ThundersPerYear,      // LabeledEdit2 "Thunders/Year"
+    AreaSize,             // LabeledEdit11 "Size of your area"
+    Density,              // LabeledEdit9 "Lightning Density"
+    Length,               // LabeledEdit6
+    Width,                // LabeledEdit8
+    Height,               // LabeledEdit7
+    Ae,                   // LabeledEdit3
+    Ac,                   // LabeledEdit10
+    N,                    // LabeledEdit4
+    Risk,                 // LabeledEdit5
+    InverseStrikes,       // Label6, after "Prob 1 /"
+    InverseRisk,          // Label10, after " 1 /"
+    ScaledInverseStrikes, // Label13, after "Prob using LDS " "1 /"
+};
+
+// What the commands see of the calculator: the window is one implementation,
+// a plain record for tests and the command line is another. Texts are UTF-8.
+// Setting a value that a control already holds must change nothing.
+class CalculatorFace {
+public:
+    virtual ~CalculatorFace() = default;
+
+    virtual std::string text(TextField field) const = 0;
+    virtual void setText(TextField field, std::string_view text) = 0;
+
+    virtual bool useMeasurements() const = 0;          // CheckBox1 "Use this"
+    virtual void setUseMeasurements(bool checked) = 0;
+
+    virtual int experimentalValuesIndex() const = 0;   // RadioGroup1's item index
+
+    // ComboBox1..ComboBox5 as list 0..4: the selected item's index, -1 for
+    // none, and the text the list's field shows.
+    virtual int listIndex(int list) const = 0;
+    virtual std::string listText(int list) const = 0;
+
+    virtual void setRiskFontColour(Colour colour) = 0; // LabeledEdit5's font
+    virtual void setRiskFontBold(bool bold) = 0;
+
+    virtual void setStatusColour(Colour colour) = 0;   // StatusBar1's font colour
+    virtual void setStatusSimpleText(std::string_view text) = 0;
+    virtual void setPanelText(int panel, std::string_view text) = 0;
+};
+
+} // namespace lightning
