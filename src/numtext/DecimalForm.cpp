@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "numtext/PowersOfTen.h"
 
@@ -10,8 +11,40 @@ namespace lightning {
 
 namespace {
 
-constexpr Number Ten17 = 1e17L;
-constexpr Number Ten18 = 1e18L;
+constexpr std::uint64_t Ten17 = 100000000000000000;
+constexpr std::uint64_t Ten18 = 1000000000000000000;
+constexpr std::uint64_t TwoTo63 = std::uint64_t{1} << 63;
+
+// y rounded to a whole number as nearbyint rounds it (the current rounding
+// mode, to nearest with ties to even here), for 0 <= y < 2^62. Adding 2^63
+// puts the units in the last place of the 64-bit significand, so the
+// addition itself does the rounding, and the sum's significand is 2^63 plus
+// the whole number. nearbyintl saves and restores the whole floating-point
+// environment around FRNDINT, and converting a long double to an integer
+// reloads the control word twice; together they took most of a write.
+// Like every step here it relies on the x87 unit's full 64-bit precision,
+// which the program's control word sets.
+std::uint64_t RoundToWhole(Number y)
+{
+    const Number sum = y + static_cast<Number>(TwoTo63);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &sum, sizeof significand);
+    return significand - TwoTo63;
+}
+
+// e of magnitude in [2^e, 2^(e+1)): read from the exponent field of a
+// normal number; any other encoding goes to ilogb as before.
+int BinaryExponent(Number magnitude)
+{
+    unsigned char bytes[sizeof(Number)];
+    std::memcpy(bytes, &magnitude, sizeof bytes);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, bytes, sizeof significand);
+    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
+    if (biased != 0 && biased != 0x7FFF && (significand & TwoTo63) != 0)
+        return biased - 16383;
+    return std::ilogb(magnitude);
+}
 
 // The magnitude as a whole number of 18 digits and the count of digits
 // before its decimal point: 1234.5 gives 123450000000000000 and 4.
@@ -22,26 +55,28 @@ struct EighteenDigits {
 
 EighteenDigits ToEighteenDigits(Number magnitude)
 {
-    const int e = std::ilogb(magnitude);
+    const int e = BinaryExponent(magnitude);
     // floor(e * log10(2)) + 1 by a fixed-point factor; the shift floors for
     // negative e as well.
     int d = ((e * 19728) >> 16) + 1;
-    Number r = std::nearbyint(ScaleByPowerOfTen(magnitude, 18 - d));
+    // The scaled magnitude stays below 2 * 10^18, well inside RoundToWhole's
+    // range.
+    std::uint64_t r = RoundToWhole(ScaleByPowerOfTen(magnitude, 18 - d));
     if (r < Ten17) {
         // The factor lies a hair below log10(2); far below 1 that can put
         // the estimate one digit too high.
         --d;
-        r = std::nearbyint(ScaleByPowerOfTen(magnitude, 18 - d));
+        r = RoundToWhole(ScaleByPowerOfTen(magnitude, 18 - d));
     }
     if (r >= Ten18) {
-        r = std::nearbyint(r / 10);
+        r = RoundToWhole(static_cast<Number>(r) / 10);
         ++d;
         if (r >= Ten18) { // a magnitude a hair below a power of ten
             r = Ten17;
             ++d;
         }
     }
-    return {static_cast<std::uint64_t>(r), d};
+    return {r, d};
 }
 
 } // namespace
