@@ -22,7 +22,8 @@ std::uint16_t CurrentControlWord()
 {
     std::uint16_t word = 0;
     asm volatile("fnstcw %0" : "=m"(word));
-    return word;
+    // Bit 6 is reserved and reads as 1 on real units; only the fields count.
+    return static_cast<std::uint16_t>(word & 0x1F3F);
 }
 
 namespace {

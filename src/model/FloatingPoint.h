@@ -24,7 +24,7 @@ inline constexpr std::uint16_t LoadedControlWord = StartupControlWord | 0x003F;
 // nearest with clear flags. Runs at start-up and before every fault's error.
 void ResetFloatingPoint();
 
-// The x87 control word as it stands now.
+// The fields of the x87 control word as it stands now (reserved bits clear).
 std::uint16_t CurrentControlWord();
 
 // 80-bit arithmetic that raises the errors of the startup environment:

@@ -45,7 +45,8 @@ enum class Colour {
     Navy,    // clNavy, #000080
     Green,   // clGreen, #008000
     Red,     // clRed, #FF0000
-    BtnText, // clBtnText, the palette's button-text colour
+    BtnText,    // clBtnText, the palette's button-text colour
+    WindowText, // clWindowText, the window font's colour: an edit's text before any run
 };
 
 // Red above 0.001, green strictly between 0.000001 and 0.001, navy for the

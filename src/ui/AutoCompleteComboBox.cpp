@@ -1,0 +1,124 @@
+#include "ui/AutoCompleteComboBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace lightning {
+
+AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(8);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &AutoCompleteComboBox::onTextEdited);
+}
+
+int AutoCompleteComboBox::findPrefix(const QString& typed) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i).startsWith(typed, Qt::CaseSensitive))
+            return i;
+    }
+    return -1;
+}
+
+void AutoCompleteComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleKey(event))
+        QComboBox::keyPressEvent(event);
+}
+
+bool AutoCompleteComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys may reach the field directly, depending on where the focus sits.
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(event));
+    return QComboBox::eventFilter(watched, event);
+}
+
+bool AutoCompleteComboBox::handleKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::NoModifier)
+        return false;
+    if (event->key() == Qt::Key_Backspace) {
+        backspace();
+        event->accept();
+        return true;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    typeText(typed);
+    event->accept();
+    return true;
+}
+
+void AutoCompleteComboBox::typeText(const QString& typed)
+{
+    QLineEdit* field = lineEdit();
+    QString text = field->text();
+    int cursor = field->cursorPosition();
+    if (field->hasSelectedText()) {
+        cursor = field->selectionStart();
+        text.remove(cursor, field->selectedText().size());
+    }
+    text.insert(cursor, typed);
+    cursor += typed.size();
+
+    const int item = findPrefix(text);
+    if (item < 0) {
+        showUnlisted(text, cursor);
+        return;
+    }
+    const QString itemText = this->itemText(item);
+    completing_ = true;
+    setCurrentIndex(item);
+    if (field->text() != itemText)
+        field->setText(itemText);
+    completing_ = false;
+    // The completed rest is selected, the cursor before it, so that the
+    // next character replaces it.
+    field->setSelection(itemText.size(), text.size() - itemText.size());
+}
+
+void AutoCompleteComboBox::backspace()
+{
+    QLineEdit* field = lineEdit();
+    QString text = field->text();
+    int cursor = field->cursorPosition();
+    if (field->hasSelectedText()) {
+        cursor = field->selectionStart();
+        text.remove(cursor, field->selectedText().size());
+    } else if (cursor > 0) {
+        --cursor;
+        text.remove(cursor, 1);
+    }
+    showUnlisted(text, cursor);
+}
+
+// No item is chosen and the field shows `text`. A combo box clears its field
+// when its index goes to -1, so the text is put back afterwards.
+void AutoCompleteComboBox::showUnlisted(const QString& text, int cursor)
+{
+    QLineEdit* field = lineEdit();
+    completing_ = true;
+    setCurrentIndex(-1);
+    if (field->text() != text)
+        field->setText(text);
+    completing_ = false;
+    field->setCursorPosition(cursor);
+}
+
+// Edits that are not typed characters (Delete, cut, paste) leave the field
+// with a text that no longer is the chosen item's: then no item is chosen.
+void AutoCompleteComboBox::onTextEdited(const QString& text)
+{
+    if (completing_ || currentIndex() < 0 || itemText(currentIndex()) == text)
+        return;
+    showUnlisted(text, lineEdit()->cursorPosition());
+}
+
+} // namespace lightning

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "numtext/RegionalMarks.h"
+#include "ui/CalculatorFace.h"
+
+namespace lightning {
+
+// The calculator's state as plain values: what the window shows, without a
+// window. The command line computes on it, and tests compare it whole.
+struct CalculatorRecord final : CalculatorFace {
+    static constexpr int TextFieldCount = static_cast<int>(TextField::ScaledInverseStrikes) + 1;
+
+    std::array<std::string, TextFieldCount> texts;
+    bool measurements = false;
+    int experimentalValues = 0;
+    std::array<int, 5> lists{};
+    std::array<std::string, 5> listTexts;
+    Colour riskColour = Colour::WindowText;
+    bool riskBold = false;
+    Colour statusColour = Colour::BtnText;
+    std::string statusSimpleText;
+    std::array<std::string, 2> panels;
+
+    // The window as it opens: "0" and the zero text of the marks in the
+    // lightning inputs, "0" in the dimensions, "1" in the three "1 /"
+    // figures, the lists on their start items.
+    static CalculatorRecord AtStart(const RegionalMarks& marks);
+
+    std::string& operator[](TextField field) { return texts[static_cast<std::size_t>(field)]; }
+    const std::string& operator[](TextField field) const { return texts[static_cast<std::size_t>(field)]; }
+
+    // Selects item `index` of list `list` and shows its text, as a choice in
+    // the open list does; -1 leaves `text` in the field with no item chosen.
+    void selectItem(int list, int index, std::string text = {});
+
+    std::string text(TextField field) const override { return (*this)[field]; }
+    void setText(TextField field, std::string_view text) override { (*this)[field] = std::string(text); }
+    bool useMeasurements() const override { return measurements; }
+    void setUseMeasurements(bool checked) override { measurements = checked; }
+    int experimentalValuesIndex() const override { return experimentalValues; }
+    int listIndex(int list) const override { return lists[static_cast<std::size_t>(list)]; }
+    std::string listText(int list) const override { return listTexts[static_cast<std::size_t>(list)]; }
+    void setRiskFontColour(Colour colour) override { riskColour = colour; }
+    void setRiskFontBold(bool bold) override { riskBold = bold; }
+    void setStatusColour(Colour colour) override { statusColour = colour; }
+    void setStatusSimpleText(std::string_view text) override { statusSimpleText = std::string(text); }
+    void setPanelText(int panel, std::string_view text) override { panels[static_cast<std::size_t>(panel)] = std::string(text); }
+
+    friend bool operator==(const CalculatorRecord& a, const CalculatorRecord& b)
+    {
+        return a.texts == b.texts && a.measurements == b.measurements &&
+               a.experimentalValues == b.experimentalValues && a.lists == b.lists &&
+               a.listTexts == b.listTexts && a.riskColour == b.riskColour && a.riskBold == b.riskBold &&
+               a.statusColour == b.statusColour && a.statusSimpleText == b.statusSimpleText &&
+               a.panels == b.panels;
+    }
+};
+
+} // namespace lightning

@@ -1,0 +1,351 @@
+#include "ui/MainWindow.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "model/FactorTables.h"
+#include "numtext/RegionalMarks.h"
+#include "ui/AutoCompleteComboBox.h"
+#include "ui/AutoSizeLabel.h"
+#include "ui/Commands.h"
+#include "ui/LabeledEdit.h"
+#include "ui/QtCalculatorFace.h"
+#include "ui/RadioGroup.h"
+#include "ui/StatusBar.h"
+
+namespace lightning {
+
+namespace {
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The scrollable client area. It is never smaller than the layout's extent,
+// which labels that grow widen, and it keeps the status bar along its
+// bottom edge at its full width.
+class ClientArea : public QWidget {
+public:
+    ClientArea(QSize minimum, int statusHeight)
+        : minimum_(minimum), statusHeight_(statusHeight)
+    {
+        setObjectName(QStringLiteral("ClientArea"));
+        setMinimumSize(minimum);
+    }
+
+    void setStatusBar(QWidget* bar)
+    {
+        statusBar_ = bar;
+        placeStatusBar();
+    }
+
+    void updateExtent()
+    {
+        QSize extent(0, 0);
+        for (QObject* child : children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget == nullptr || widget == statusBar_ || widget->isWindow())
+                continue;
+            extent = extent.expandedTo(QSize(widget->geometry().right() + 1, widget->geometry().bottom() + 1));
+        }
+        const QSize wanted = minimum_.expandedTo(extent + QSize(0, statusHeight_));
+        if (wanted != minimumSize())
+            setMinimumSize(wanted);
+    }
+
+protected:
+    void childEvent(QChildEvent* event) override
+    {
+        QWidget::childEvent(event);
+        if (event->added() && event->child()->isWidgetType())
+            event->child()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->parent() == this && watched != statusBar_ &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            updateExtent();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        placeStatusBar();
+    }
+
+private:
+    void placeStatusBar()
+    {
+        if (statusBar_ != nullptr)
+            statusBar_->setGeometry(0, height() - statusHeight_, width(), statusHeight_);
+    }
+
+    QSize minimum_;
+    int statusHeight_;
+    QWidget* statusBar_ = nullptr;
+};
+
+bool IsEnterKey(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+WindowCommands StandardCommands()
+{
+    return {
+        .computeRisks = [](CalculatorFace& face) { BitBtn1Click(face); },
+        .resetValues = [](CalculatorFace& face) { Button1Click(face); },
+    };
+}
+
+QFont WindowFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+MainWindow::MainWindow(WindowCommands commands, HintTiming hintTiming) : commands_(std::move(commands))
+{
+    const WindowSpec& spec = MainWindowSpec();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Q(spec.caption));
+    setFont(WindowFont(spec.fontPixelSize));
+    setAccessibleName(Q(spec.caption));
+
+    hints_ = new HintController(this, Q(spec.hint), hintTiming);
+
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("ScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    createControls();
+    setTabOrders();
+    connectCommands();
+    face_ = std::make_unique<QtCalculatorFace>(*this);
+
+    move(spec.frame.left, spec.frame.top);
+    resize(spec.frame.width, spec.frame.height);
+
+    // The first control in tab order has the focus, its text selected.
+    if (auto* first = qobject_cast<QLineEdit*>(control(u"LabeledEdit1"))) {
+        first->setFocus(Qt::OtherFocusReason);
+        first->selectAll();
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::control(QStringView name) const
+{
+    return findChild<QWidget*>(name.toString());
+}
+
+void MainWindow::createControls()
+{
+    const WindowSpec& spec = MainWindowSpec();
+    int statusHeight = 0;
+    for (const ControlSpec& control : MainWindowControls()) {
+        if (control.kind == ControlKind::StatusBar)
+            statusHeight = control.place.height;
+    }
+    auto* client = new ClientArea(QSize(spec.minClientWidth, spec.minClientHeight), statusHeight);
+    client_ = client;
+    scrollArea_->setWidget(client);
+
+    const QFont windowFont = font();
+    for (const ControlSpec& control : MainWindowControls())
+        createWidget(control, windowFont);
+    client->setStatusBar(statusBar_);
+    client->updateExtent();
+}
+
+void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
+{
+    const WindowSpec& window = MainWindowSpec();
+    QWidget* parent = spec.parent.empty() ? client_ : control(Q(spec.parent));
+    const QRect place(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+    const QString caption = Q(spec.caption);
+    QString hint = Q(spec.hint);
+    QWidget* widget = nullptr;
+
+    switch (spec.kind) {
+    case ControlKind::Label: {
+        auto* label = new AutoSizeLabel(caption, Q(spec.accessibleName), parent);
+        widget = label;
+        break;
+    }
+    case ControlKind::LabeledEdit: {
+        const LabelPosition position =
+            spec.labelPosition == LabelPosition::None ? LabelPosition::Above : spec.labelPosition;
+        auto* edit = new LabeledEdit(caption, position, window.labelSpacing, parent);
+        edit->editLabel()->setObjectName(Q(spec.name) + QStringLiteral(".EditLabel"));
+        edit->setAccessibleName(caption);
+        const QString initial = spec.initialKind == InitialText::ZeroText
+                                    ? QString::fromStdString(ZeroText(CurrentRegionalMarks()))
+                                    : Q(spec.initialText);
+        edit->setText(initial);
+        hints_->addControl(edit->editLabel());
+        widget = edit;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto* combo = new AutoCompleteComboBox(parent);
+        if (spec.list != nullptr) {
+            for (const FactorItem& item : spec.list->items)
+                combo->addItem(Q(item.text));
+            combo->setCurrentIndex(spec.list->startIndex);
+            hint = Q(spec.list->hint);
+        }
+        combo->setAccessibleName(hint);
+        widget = combo;
+        break;
+    }
+    case ControlKind::GroupBox: {
+        auto* group = new QGroupBox(caption, parent);
+        group->setFocusPolicy(Qt::NoFocus);
+        group->setAccessibleName(caption);
+        widget = group;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(caption, parent);
+        box->setAccessibleName(caption);
+        widget = box;
+        break;
+    }
+    case ControlKind::RadioGroup: {
+        QStringList items;
+        for (std::string_view item : spec.items)
+            items.append(Q(item));
+        auto* group = new RadioGroup(caption, items, window.radioItem, parent);
+        group->setItemIndex(spec.itemIndex);
+        group->setAccessibleName(caption);
+        for (int i = 0; i < group->count(); ++i) {
+            group->item(i)->setObjectName(Q(spec.name) + QStringLiteral(".Item%1").arg(i));
+            hints_->addControl(group->item(i));
+        }
+        widget = group;
+        break;
+    }
+    case ControlKind::BitBtn:
+    case ControlKind::Button: {
+        auto* button = new QPushButton(caption, parent);
+        button->setAutoDefault(false);
+        button->setDefault(spec.kind == ControlKind::BitBtn);
+        button->setAccessibleName(caption);
+        widget = button;
+        break;
+    }
+    case ControlKind::StatusBar: {
+        statusBar_ = new StatusBar(window.statusPanelWidth, parent);
+        for (int i = 0; i < 2; ++i)
+            statusBar_->panel(i)->setObjectName(Q(spec.name) + QStringLiteral(".Panel%1").arg(i));
+        widget = statusBar_;
+        break;
+    }
+    }
+
+    widget->setObjectName(Q(spec.name));
+    switch (spec.font) {
+    case ControlFont::Regular:
+        break;
+    case ControlFont::Bold: {
+        QFont bold = windowFont;
+        bold.setBold(true);
+        widget->setFont(bold);
+        break;
+    }
+    case ControlFont::OwnRegular:
+    case ControlFont::StatusBar:
+        widget->setFont(windowFont);
+        break;
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->move(place.topLeft());
+        label->adjustSize();
+    } else if (spec.kind != ControlKind::StatusBar) {
+        widget->setGeometry(place);
+    }
+    hints_->addControl(widget, hint);
+}
+
+void MainWindow::setTabOrders()
+{
+    std::vector<QWidget*> chain;
+    for (std::string_view name : TabChain(MainWindowControls())) {
+        QWidget* widget = control(Q(name));
+        if (auto* group = qobject_cast<RadioGroup*>(widget)) {
+            // Every item stands in the chain; only the chosen one accepts
+            // the focus from Tab.
+            for (int i = 0; i < group->count(); ++i)
+                chain.push_back(group->item(i));
+        } else if (widget != nullptr) {
+            chain.push_back(widget);
+        }
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (QWidget* widget : chain) {
+        widget->installEventFilter(this);
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && combo->lineEdit() != nullptr)
+            combo->lineEdit()->installEventFilter(this);
+    }
+}
+
+void MainWindow::connectCommands()
+{
+    auto* compute = qobject_cast<QPushButton*>(control(u"BitBtn1"));
+    auto* reset = qobject_cast<QPushButton*>(control(u"Button1"));
+    connect(compute, &QPushButton::clicked, this, [this] {
+        if (commands_.computeRisks)
+            commands_.computeRisks(*face_);
+    });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        if (commands_.resetValues)
+            commands_.resetValues(*face_);
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && IsEnterKey(*static_cast<QKeyEvent*>(event))) {
+        runActiveButton(QApplication::focusWidget());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Enter clicks the active button: a focused push button is active itself,
+// otherwise the default button "Compute Risks" is.
+void MainWindow::runActiveButton(QWidget* focus)
+{
+    auto* reset = qobject_cast<QPushButton*>(control(u"Button1"));
+    if (focus != nullptr && focus == reset) {
+        reset->click();
+        return;
+    }
+    if (auto* compute = qobject_cast<QPushButton*>(control(u"BitBtn1")))
+        compute->click();
+}
+
+} // namespace lightning

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QScrollArea>
+#include <QWidget>
+
+#include "ui/CalculatorFace.h"
+#include "ui/ControlTable.h"
+#include "ui/HintController.h"
+
+namespace lightning {
+
+class StatusBar;
+
+// What the two buttons run. The window passes its own face to each.
+struct WindowCommands {
+    std::function<void(CalculatorFace&)> computeRisks; // "Compute Risks", BitBtn1
+    std::function<void(CalculatorFace&)> resetValues;  // "Reset Values", Button1
+};
+
+// BitBtn1Click and Button1Click with the process-wide regional marks.
+WindowCommands StandardCommands();
+
+// The calculator's one window, built from MainWindowControls(). Its client
+// area scrolls when it is smaller than the layout, the status bar with it.
+// An error that a command raises passes out of the click, to the shell.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(WindowCommands commands = StandardCommands(), HintTiming hintTiming = {});
+    ~MainWindow() override;
+
+    CalculatorFace& face() { return *face_; }
+    HintController& hints() { return *hints_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
+    QWidget* clientArea() const { return client_; }
+    StatusBar* statusBar() const { return statusBar_; }
+
+    // A control of the table by its name ("LabeledEdit1"), or nullptr.
+    QWidget* control(QStringView name) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void setTabOrders();
+    void connectCommands();
+    void createWidget(const ControlSpec& spec, const QFont& windowFont);
+    void runActiveButton(QWidget* focus);
+
+    WindowCommands commands_;
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* client_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    HintController* hints_ = nullptr;
+    std::unique_ptr<CalculatorFace> face_;
+};
+
+// The window font: a sans-serif face close to the original, at the given
+// pixel height.
+QFont WindowFont(int pixelSize);
+
+} // namespace lightning

@@ -1,0 +1,169 @@
+#include "ui/QtCalculatorFace.h"
+
+#include <stdexcept>
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "ui/AutoCompleteComboBox.h"
+#include "ui/AutoSizeLabel.h"
+#include "ui/MainWindow.h"
+#include "ui/RadioGroup.h"
+#include "ui/StatusBar.h"
+
+namespace lightning {
+
+namespace {
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+const char* ControlName(TextField field)
+{
+    switch (field) {
+    case TextField::ThunderDays: return "LabeledEdit1";
+    case TextField::ThundersPerYear: return "LabeledEdit2";
+    case TextField::AreaSize: return "LabeledEdit11";
+    case TextField::Density: return "LabeledEdit9";
+    case TextField::Length: return "LabeledEdit6";
+    case TextField::Width: return "LabeledEdit8";
+    case TextField::Height: return "LabeledEdit7";
+    case TextField::Ae: return "LabeledEdit3";
+    case TextField::Ac: return "LabeledEdit10";
+    case TextField::N: return "LabeledEdit4";
+    case TextField::Risk: return "LabeledEdit5";
+    case TextField::InverseStrikes: return "Label6";
+    case TextField::InverseRisk: return "Label10";
+    case TextField::ScaledInverseStrikes: return "Label13";
+    }
+    throw std::invalid_argument("unknown text field");
+}
+
+bool IsLabel(TextField field)
+{
+    return field == TextField::InverseStrikes || field == TextField::InverseRisk ||
+           field == TextField::ScaledInverseStrikes;
+}
+
+} // namespace
+
+QColor ToQColor(Colour colour, const QPalette& palette)
+{
+    switch (colour) {
+    case Colour::Navy: return QColor(0x00, 0x00, 0x80);
+    case Colour::Green: return QColor(0x00, 0x80, 0x00);
+    case Colour::Red: return QColor(0xFF, 0x00, 0x00);
+    case Colour::BtnText: return palette.color(QPalette::Active, QPalette::ButtonText);
+    default: break;
+    }
+    // clWindowText: the colour of an edit's text.
+    return palette.color(QPalette::Active, QPalette::Text);
+}
+
+QtCalculatorFace::QtCalculatorFace(MainWindow& window) : window_(window) {}
+
+QLineEdit* QtCalculatorFace::edit(TextField field) const
+{
+    return qobject_cast<QLineEdit*>(window_.control(QString::fromLatin1(ControlName(field))));
+}
+
+AutoSizeLabel* QtCalculatorFace::label(TextField field) const
+{
+    return qobject_cast<AutoSizeLabel*>(window_.control(QString::fromLatin1(ControlName(field))));
+}
+
+AutoCompleteComboBox* QtCalculatorFace::list(int index) const
+{
+    return qobject_cast<AutoCompleteComboBox*>(window_.control(QStringLiteral("ComboBox%1").arg(index + 1)));
+}
+
+std::string QtCalculatorFace::text(TextField field) const
+{
+    return ToUtf8(IsLabel(field) ? label(field)->text() : edit(field)->text());
+}
+
+void QtCalculatorFace::setText(TextField field, std::string_view text)
+{
+    const QString value = FromUtf8(text);
+    if (IsLabel(field)) {
+        label(field)->setCaption(value);
+        return;
+    }
+    QLineEdit* target = edit(field);
+    if (target->text() != value)
+        target->setText(value);
+}
+
+bool QtCalculatorFace::useMeasurements() const
+{
+    return qobject_cast<QCheckBox*>(window_.control(u"CheckBox1"))->isChecked();
+}
+
+void QtCalculatorFace::setUseMeasurements(bool checked)
+{
+    auto* box = qobject_cast<QCheckBox*>(window_.control(u"CheckBox1"));
+    if (box->isChecked() != checked)
+        box->setChecked(checked);
+}
+
+int QtCalculatorFace::experimentalValuesIndex() const
+{
+    return qobject_cast<RadioGroup*>(window_.control(u"RadioGroup1"))->itemIndex();
+}
+
+int QtCalculatorFace::listIndex(int index) const
+{
+    return list(index)->currentIndex();
+}
+
+std::string QtCalculatorFace::listText(int index) const
+{
+    return ToUtf8(list(index)->currentText());
+}
+
+void QtCalculatorFace::setRiskFontColour(Colour colour)
+{
+    QLineEdit* risk = edit(TextField::Risk);
+    const QColor wanted = ToQColor(colour, window_.palette());
+    QPalette palette = risk->palette();
+    if (palette.color(QPalette::Active, QPalette::Text) == wanted &&
+        palette.color(QPalette::Inactive, QPalette::Text) == wanted)
+        return;
+    palette.setColor(QPalette::Active, QPalette::Text, wanted);
+    palette.setColor(QPalette::Inactive, QPalette::Text, wanted);
+    risk->setPalette(palette);
+}
+
+void QtCalculatorFace::setRiskFontBold(bool bold)
+{
+    QLineEdit* risk = edit(TextField::Risk);
+    if (risk->font().bold() == bold)
+        return;
+    QFont font = risk->font();
+    font.setBold(bold);
+    risk->setFont(font);
+}
+
+void QtCalculatorFace::setStatusColour(Colour colour)
+{
+    window_.statusBar()->setTextColour(ToQColor(colour, window_.palette()));
+}
+
+void QtCalculatorFace::setStatusSimpleText(std::string_view text)
+{
+    window_.statusBar()->setSimpleText(FromUtf8(text));
+}
+
+void QtCalculatorFace::setPanelText(int panel, std::string_view text)
+{
+    window_.statusBar()->setPanelText(panel, FromUtf8(text));
+}
+
+} // namespace lightning

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+#include "ui/CalculatorFace.h"
+
+class QLineEdit;
+class QCheckBox;
+
+namespace lightning {
+
+class AutoSizeLabel;
+class AutoCompleteComboBox;
+class MainWindow;
+class RadioGroup;
+class StatusBar;
+
+// The colour that a named colour stands for; clBtnText is the palette's
+// button-text colour.
+QColor ToQColor(Colour colour, const QPalette& palette);
+
+// The calculator as the commands see it, over the controls of the window.
+// Every setter leaves a control alone when it already holds the value.
+class QtCalculatorFace : public CalculatorFace {
+public:
+    explicit QtCalculatorFace(MainWindow& window);
+
+    std::string text(TextField field) const override;
+    void setText(TextField field, std::string_view text) override;
+    bool useMeasurements() const override;
+    void setUseMeasurements(bool checked) override;
+    int experimentalValuesIndex() const override;
+    int listIndex(int list) const override;
+    std::string listText(int list) const override;
+    void setRiskFontColour(Colour colour) override;
+    void setRiskFontBold(bool bold) override;
+    void setStatusColour(Colour colour) override;
+    void setStatusSimpleText(std::string_view text) override;
+    void setPanelText(int panel, std::string_view text) override;
+
+private:
+    QLineEdit* edit(TextField field) const;
+    AutoSizeLabel* label(TextField field) const;
+    AutoCompleteComboBox* list(int index) const;
+
+    MainWindow& window_;
+};
+
+} // namespace lightning

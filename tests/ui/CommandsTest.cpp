@@ -1,0 +1,359 @@
+#include "ui/Commands.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "model/Errors.h"
+#include "ui/CalculatorRecord.h"
+
+namespace lightning {
+namespace {
+
+const RegionalMarks PointMarks{".", ","};
+const RegionalMarks CommaMarks{",", "."};
+
+using F = TextField;
+
+// The worked inputs: 30 thunder days, a 10 x 10 x 5 building, start lists.
+CalculatorRecord WorkedInputs(const RegionalMarks& marks)
+{
+    CalculatorRecord record = CalculatorRecord::AtStart(marks);
+    record[F::ThunderDays] = "30";
+    record[F::Density] = "0";
+    record[F::Length] = "10";
+    record[F::Width] = "10";
+    record[F::Height] = "5";
+    return record;
+}
+
+struct Outputs {
+    const char* thunderDays;
+    const char* density;
+    const char* ae;
+    const char* ac;
+    const char* n;
+    const char* risk;
+    const char* inverseStrikes;
+    const char* inverseRisk;
+    const char* scaledInverseStrikes;
+    Colour riskColour;
+    Colour statusColour;
+    const char* panel0;
+    const char* panel1;
+};
+
+void ExpectOutputs(const CalculatorRecord& r, const Outputs& o)
+{
+    EXPECT_EQ(r[F::ThunderDays], o.thunderDays);
+    EXPECT_EQ(r[F::Density], o.density);
+    EXPECT_EQ(r[F::Ae], o.ae);
+    EXPECT_EQ(r[F::Ac], o.ac);
+    EXPECT_EQ(r[F::N], o.n);
+    EXPECT_EQ(r[F::Risk], o.risk);
+    EXPECT_EQ(r[F::InverseStrikes], o.inverseStrikes);
+    EXPECT_EQ(r[F::InverseRisk], o.inverseRisk);
+    EXPECT_EQ(r[F::ScaledInverseStrikes], o.scaledInverseStrikes);
+    EXPECT_EQ(r.riskColour, o.riskColour);
+    EXPECT_TRUE(r.riskBold);
+    EXPECT_EQ(r.statusColour, o.statusColour);
+    EXPECT_EQ(r.statusSimpleText, "");
+    EXPECT_EQ(r.panels[0], o.panel0);
+    EXPECT_EQ(r.panels[1], o.panel1);
+}
+
+constexpr const char* Optional = "Lightning Rod or Dissipator unneeded, but optional!";
+constexpr const char* Needed = "Lightning Rod or Dissipator NEEDED!";
+constexpr const char* NotNeeded = "Lightning Rod NOT needed!";
+constexpr const char* Inexpensive = "Lightning Dissipators are inexpensives";
+
+TEST(ComputeRisks, fills_every_figure_of_the_worked_run_under_both_marks)
+{
+    const struct {
+        const char* name;
+        const RegionalMarks& marks;
+        Outputs outputs;
+    } cases[] = {
+        {"mark '.'", PointMarks,
+         {"30", "2.808", "300.000", "0.000300 ", "0.00084  ", "0.00001415", "1186.91", "70,649", "11,869,084",
+          Colour::Green, Colour::BtnText, Optional, Inexpensive}},
+        {"mark ','", CommaMarks,
+         {"30", "2,808", "300,000", "0,000300 ", "0,00084  ", "0,00001415", "1186,91", "70.649", "11.869.084",
+          Colour::Green, Colour::BtnText, Optional, Inexpensive}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorRecord record = WorkedInputs(c.marks);
+        BitBtn1Click(record, c.marks);
+        ExpectOutputs(record, c.outputs);
+    }
+}
+
+TEST(ComputeRisks, takes_the_density_from_each_of_its_three_sources)
+{
+    // A typed density gives the thunder days and comes back formatted.
+    CalculatorRecord typed = WorkedInputs(PointMarks);
+    typed[F::Density] = "2.5";
+    BitBtn1Click(typed, PointMarks);
+    EXPECT_EQ(typed[F::ThunderDays], "27 ");
+    EXPECT_EQ(typed[F::Density], "2.500");
+
+    // Direct measurements leave the thunder days as they were.
+    CalculatorRecord measured = WorkedInputs(PointMarks);
+    measured.measurements = true;
+    measured[F::ThundersPerYear] = "12";
+    measured[F::AreaSize] = "4";
+    measured[F::ThunderDays] = "not read";
+    measured[F::Density] = "not read either";
+    BitBtn1Click(measured, PointMarks);
+    EXPECT_EQ(measured[F::Density], "3.000");
+    EXPECT_EQ(measured[F::ThunderDays], "not read");
+}
+
+TEST(ComputeRisks, marks_the_double_nearest_a_thousandth_as_needed)
+{
+    CalculatorRecord record = CalculatorRecord::AtStart(PointMarks);
+    record[F::Density] = "1";
+    record[F::Length] = "20";
+    record[F::Width] = "15";
+    record[F::Height] = "10";
+    for (const auto& [list, index] : {std::pair{0, 2}, {1, 3}, {2, 2}, {3, 1}, {4, 1}})
+        record.selectItem(list, index);
+    BitBtn1Click(record, PointMarks);
+    ExpectOutputs(record, {"13 ", "1.000", "1000.000", "0.001000 ", "0.00100  ", "0.00100000", "1000.00", "1,000",
+                           "10,000,000", Colour::Red, Colour::Red, Needed, Inexpensive});
+}
+
+TEST(ComputeRisks, shows_a_green_risk_with_not_needed_between_a_millionth_and_a_hundred_thousandth)
+{
+    CalculatorRecord record = WorkedInputs(PointMarks);
+    record[F::Length] = "5";
+    record[F::Width] = "5";
+    BitBtn1Click(record, PointMarks);
+    EXPECT_EQ(record[F::Risk], "0.00000590");
+    EXPECT_EQ(record.riskColour, Colour::Green);
+    EXPECT_EQ(record.panels[0], NotNeeded);
+    EXPECT_EQ(record.panels[1], "");
+}
+
+TEST(ComputeRisks, turns_the_status_colour_back_after_a_needed_run)
+{
+    CalculatorRecord record = WorkedInputs(PointMarks);
+    for (const auto& [list, index] : {std::pair{0, 5}, {1, 6}, {2, 4}, {3, 2}, {4, 3}})
+        record.selectItem(list, index);
+    record[F::ThunderDays] = "40";
+    BitBtn1Click(record, PointMarks);
+    EXPECT_EQ(record.statusColour, Colour::Red);
+    EXPECT_EQ(record[F::Risk], "0.02372264");
+    EXPECT_EQ(record.riskColour, Colour::Red);
+
+    for (int list = 0; list < 5; ++list)
+        record.selectItem(list, 0);
+    BitBtn1Click(record, PointMarks);
+    EXPECT_EQ(record.statusColour, Colour::BtnText);
+    EXPECT_EQ(record[F::Risk], "0.00000261");
+    EXPECT_EQ(record.riskColour, Colour::Green);
+    EXPECT_EQ(record.panels[0], NotNeeded);
+}
+
+// What a failing run leaves: each row starts from a finished worked run, so
+// that "kept" can be told from "never written".
+struct FailureCase {
+    const char* name;
+    std::function<void(CalculatorRecord&)> arrange;
+    const char* message;
+    std::function<void(const CalculatorRecord& before, CalculatorRecord& expected)> changed;
+};
+
+void NothingChanged(const CalculatorRecord&, CalculatorRecord&) {}
+
+TEST(ComputeRisks, stops_at_the_failing_step_and_keeps_what_it_wrote)
+{
+    const auto& marks = PointMarks;
+    const FailureCase cases[] = {
+        {"thunders per year no number",
+         [](CalculatorRecord& r) { r.measurements = true; r[F::ThundersPerYear] = "x"; r[F::AreaSize] = "4"; },
+         "'x' is not a valid floating point value", NothingChanged},
+        {"area no number",
+         [](CalculatorRecord& r) { r.measurements = true; r[F::ThundersPerYear] = "12"; r[F::AreaSize] = "4 km"; },
+         "'4 km' is not a valid floating point value", NothingChanged},
+        {"area zero",
+         [](CalculatorRecord& r) { r.measurements = true; r[F::ThundersPerYear] = "12"; r[F::AreaSize] = "0"; },
+         "Floating point division by zero", NothingChanged},
+        {"area and strikes zero",
+         [](CalculatorRecord& r) { r.measurements = true; r[F::ThundersPerYear] = "0"; r[F::AreaSize] = "0"; },
+         "Invalid floating point operation", NothingChanged},
+        {"density no number", [](CalculatorRecord& r) { r[F::Density] = "0,0"; },
+         "'0,0' is not a valid floating point value", NothingChanged},
+        {"thunder days no number", [](CalculatorRecord& r) { r[F::ThunderDays] = "thirty"; },
+         "'thirty' is not a valid floating point value", NothingChanged},
+        {"thunder days negative", [](CalculatorRecord& r) { r[F::ThunderDays] = "-30"; },
+         "Invalid floating point operation", NothingChanged},
+        {"height no number after a typed density",
+         [](CalculatorRecord& r) { r[F::Density] = "2.5"; r[F::Height] = "5m"; },
+         "'5m' is not a valid floating point value",
+         [](const CalculatorRecord&, CalculatorRecord& e) { e[F::ThunderDays] = "27 "; e[F::Density] = "2.500"; }},
+        {"width no number, length filled in",
+         [](CalculatorRecord& r) { r[F::Length] = ""; r[F::Width] = "ten"; },
+         "'ten' is not a valid floating point value",
+         [](const CalculatorRecord&, CalculatorRecord& e) { e[F::Density] = "2.808"; e[F::Length] = "0.0"; }},
+        {"blank length is not filled",
+         [](CalculatorRecord& r) { r[F::Length] = " "; },
+         "' ' is not a valid floating point value",
+         [](const CalculatorRecord&, CalculatorRecord& e) { e[F::Density] = "2.808"; }},
+        {"every dimension 0",
+         [](CalculatorRecord& r) { r[F::Length] = "0"; r[F::Width] = "0"; r[F::Height] = "0"; },
+         "Floating point division by zero",
+         [](const CalculatorRecord&, CalculatorRecord& e) {
+             e[F::Density] = "2.808";
+             e[F::Ae] = "0.000";
+             e[F::Ac] = "0.000000 ";
+             e[F::N] = "0.00000  ";
+             e.riskColour = Colour::Navy;
+             e.statusColour = Colour::BtnText;
+         }},
+        {"a risk that underflows to 0",
+         [](CalculatorRecord& r) { r[F::ThunderDays] = "1e-300"; },
+         "Floating point division by zero",
+         [](const CalculatorRecord&, CalculatorRecord& e) {
+             e[F::Density] = "0.000";
+             e[F::Ae] = "300.000";
+             e[F::Ac] = "0.000300 ";
+             e[F::N] = "0.00000  ";
+             e.riskColour = Colour::Navy;
+             e.statusColour = Colour::BtnText;
+         }},
+        {"an area beyond the double range",
+         [](CalculatorRecord& r) { r[F::Length] = "1e200"; r[F::Width] = "1e200"; },
+         "Floating point overflow",
+         [](const CalculatorRecord&, CalculatorRecord& e) { e[F::Density] = "2.808"; }},
+        {"a list with no item chosen",
+         [](CalculatorRecord& r) { r.selectItem(4, -1, "q"); },
+         "The text \"q\" is no item of the list \"Topografia\"",
+         [](const CalculatorRecord&, CalculatorRecord& e) {
+             e[F::Density] = "2.808";
+             e[F::Ae] = "300.000";
+             e[F::Ac] = "0.000300 ";
+             e[F::N] = "0.00084  ";
+             e.statusColour = Colour::BtnText; // reset before the lists are read
+         }},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A finished Needed run first: red status, red risk, its figures.
+        CalculatorRecord record = WorkedInputs(marks);
+        record[F::ThunderDays] = "4000";
+        BitBtn1Click(record, marks);
+        ASSERT_EQ(record.statusColour, Colour::Red);
+        record[F::ThunderDays] = "30";
+        record[F::Density] = "0";
+
+        c.arrange(record);
+        const CalculatorRecord before = record;
+        CalculatorRecord expected = before;
+        c.changed(before, expected);
+        try {
+            BitBtn1Click(record, marks);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+        EXPECT_EQ(record[F::ThunderDays], expected[F::ThunderDays]);
+        EXPECT_EQ(record[F::Density], expected[F::Density]);
+        EXPECT_EQ(record[F::Length], expected[F::Length]);
+        EXPECT_EQ(record[F::Ae], expected[F::Ae]);
+        EXPECT_EQ(record[F::Ac], expected[F::Ac]);
+        EXPECT_EQ(record[F::N], expected[F::N]);
+        EXPECT_EQ(record.riskColour, expected.riskColour);
+        EXPECT_TRUE(record == expected) << "something else changed";
+        // The figures of the earlier run stay where the run stopped before them.
+        EXPECT_EQ(record[F::Risk], before[F::Risk]);
+        EXPECT_EQ(record[F::InverseRisk], before[F::InverseRisk]);
+        EXPECT_EQ(record.panels, before.panels);
+    }
+}
+
+TEST(ComputeRisks, computes_normally_after_a_division_by_zero)
+{
+    CalculatorRecord record = WorkedInputs(PointMarks);
+    record[F::Length] = "0";
+    record[F::Width] = "0";
+    record[F::Height] = "0";
+    EXPECT_THROW(BitBtn1Click(record, PointMarks), EZeroDivide);
+    EXPECT_EQ(record[F::Density], "2.808");
+    record[F::Density] = "0"; // else the rounded density would be read back
+    record[F::Length] = "10";
+    record[F::Width] = "10";
+    record[F::Height] = "5";
+    BitBtn1Click(record, PointMarks);
+    EXPECT_EQ(record[F::Risk], "0.00001415");
+    EXPECT_EQ(record[F::InverseRisk], "70,649");
+}
+
+TEST(ComputeRisks, fills_empty_dimensions_with_a_zero_that_reads_back_under_every_mark)
+{
+    const struct {
+        const char* name;
+        RegionalMarks marks;
+        const char* fill;
+    } cases[] = {
+        {"mark '.'", PointMarks, "0.0"},
+        {"mark ','", CommaMarks, "0,0"},
+        {"no mark", RegionalMarks{"", ","}, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorRecord record = WorkedInputs(c.marks);
+        record[F::Height] = "";
+        BitBtn1Click(record, c.marks); // the fill reads as 0: no error
+        EXPECT_EQ(record[F::Height], c.fill);
+        EXPECT_EQ(record[F::Ae], std::string("100") + c.marks.decimal + (c.marks.decimal.empty() ? "  " : "000"));
+    }
+}
+
+TEST(ComputeRisks, runs_from_the_start_values_to_the_risk_step_under_both_marks)
+{
+    for (const RegionalMarks& marks : {PointMarks, CommaMarks}) {
+        SCOPED_TRACE(marks.decimal);
+        CalculatorRecord record = CalculatorRecord::AtStart(marks);
+        EXPECT_THROW(BitBtn1Click(record, marks), EZeroDivide);
+        EXPECT_EQ(record[F::Density], "0" + marks.decimal + "000");
+        EXPECT_EQ(record.riskColour, Colour::Navy);
+        EXPECT_TRUE(record.riskBold);
+        EXPECT_EQ(record[F::Risk], "");
+    }
+}
+
+TEST(ResetValues, writes_the_zero_text_into_the_lightning_inputs_and_nothing_else)
+{
+    for (const RegionalMarks& marks : {PointMarks, CommaMarks}) {
+        SCOPED_TRACE(marks.decimal);
+        CalculatorRecord record = WorkedInputs(marks);
+        BitBtn1Click(record, marks);
+        record.measurements = true;
+        record[F::ThundersPerYear] = "12";
+        record[F::AreaSize] = "4";
+        record[F::Length] = "not a number";
+
+        CalculatorRecord expected = record;
+        const std::string zero = "0" + marks.decimal + "0";
+        expected[F::ThunderDays] = zero;
+        expected[F::ThundersPerYear] = zero;
+        expected[F::AreaSize] = zero;
+        expected[F::Density] = zero;
+        expected.measurements = false;
+
+        Button1Click(record, marks);
+        EXPECT_TRUE(record == expected);
+        Button1Click(record, marks);
+        EXPECT_TRUE(record == expected) << "a second reset changes nothing";
+
+        // The next run reads the zero texts as 0 and stops at the risk.
+        record[F::Length] = "10";
+        EXPECT_THROW(BitBtn1Click(record, marks), EZeroDivide);
+    }
+    EXPECT_EQ(ZeroText(RegionalMarks{"", ","}), "0");
+}
+
+} // namespace
+} // namespace lightning
