@@ -88,7 +88,9 @@ const ControlSpec Controls[] = {
     {.name = "LabeledEdit11", .kind = K::LabeledEdit, .parent = "GroupBox1", .place = {96, 34, 97, 21},
      .caption = "Size of your area", .labelPosition = L::Above, .initialKind = InitialText::ZeroText,
      .initialText = "0,0", .hint = "Size Km² used to compute thunders/year", .tabOrder = 1},
-    {.name = "CheckBox1", .kind = K::CheckBox, .parent = "GroupBox1", .place = {200, 35, 57, 17},
+    // 8 pixels wider and 4 to the left of the original 200, 35, 57, 17: the
+    // box and "Use this" need 65 pixels in this face and desktop style.
+    {.name = "CheckBox1", .kind = K::CheckBox, .parent = "GroupBox1", .place = {196, 35, 65, 17},
      .caption = "Use this", .tabOrder = 2},
     {.name = "Button1", .kind = K::Button, .parent = {}, .place = {176, 121, 83, 25},
      .caption = "Reset Values", .tabOrder = 17, .font = F::OwnRegular},

@@ -335,6 +335,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scrollArea_->setGeometry(rect());
+}
+
 // Enter clicks the active button: a focused push button is active itself,
 // otherwise the default button "Compute Risks" is.
 void MainWindow::runActiveButton(QWidget* focus)

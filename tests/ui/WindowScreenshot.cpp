@@ -1,0 +1,60 @@
+// Starts the program as a user would, optionally types the worked example
+// and presses Enter, then saves a picture of the window:
+//   window_screenshot start docs/screenshot-start.png
+//   window_screenshot worked docs/screenshot-worked.png
+// Run it under an X server (scripts/screenshot uses Xvfb).
+
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <QTimer>
+
+#include "app/Program.h"
+#include "numtext/RegionalMarks.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+void Type(lightning::MainWindow& window, const char* name, const char* text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(window.control(QString::fromLatin1(name)));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s start|worked FILE.png\n", argv[0]);
+        return 2;
+    }
+    const std::string scene = argv[1];
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    int status = 1;
+    const int exitCode = lightning::RunProgram(argc, argv, [&](lightning::MainWindow& window) {
+        QTimer::singleShot(300, &window, [&] {
+            if (scene == "worked") {
+                lightning::SetRegionalMarks({.decimal = ".", .group = ","});
+                Type(window, "LabeledEdit1", "30");
+                Type(window, "LabeledEdit9", "0");
+                Type(window, "LabeledEdit6", "10");
+                Type(window, "LabeledEdit8", "10");
+                Type(window, "LabeledEdit7", "5");
+                QTest::keyClick(window.control(u"LabeledEdit7"), Qt::Key_Return);
+            }
+            QTimer::singleShot(300, &window, [&] {
+                status = window.grab().save(file) ? 0 : 1;
+                window.close();
+            });
+        });
+    });
+    return exitCode != 0 ? exitCode : status;
+}

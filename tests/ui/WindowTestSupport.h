@@ -1,0 +1,95 @@
+#pragma once
+
+// What the window tests share: the shell's application object with a
+// recorder in place of the error dialog, a watchdog that closes any modal
+// dialog that a test did not ask for (so a test fails at once instead of
+// hanging), and keys sent the way the desktop sends them.
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/Application.h"
+#include "ui/MainWindow.h"
+
+namespace lightning::test {
+
+inline Application& App()
+{
+    return *static_cast<Application*>(QCoreApplication::instance());
+}
+
+// The messages that the shell's guard would have shown, in order.
+class ErrorRecorder {
+public:
+    ErrorRecorder()
+    {
+        App().setErrorPresenter([this](const std::string& message) { messages.push_back(message); });
+    }
+    ~ErrorRecorder() { App().setErrorPresenter({}); }
+    ErrorRecorder(const ErrorRecorder&) = delete;
+    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+
+    std::vector<std::string> messages;
+};
+
+// Closes every modal dialog that appears and counts it.
+class ModalWatchdog {
+public:
+    ModalWatchdog()
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++unexpected;
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+
+    int unexpected = 0;
+
+private:
+    QTimer timer_;
+};
+
+// Shows the window and waits until it is on screen and active.
+inline bool ShowActive(QWidget& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.activateWindow();
+    window.raise();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// A key as the desktop delivers it: to the window, which hands it to the
+// focused control or to an open drop-down list.
+inline void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+inline void Type(QWidget& window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window.windowHandle(), c.toLatin1());
+}
+
+} // namespace lightning::test
+
+// main() of a window test: the shell's application object, then the tests.
+#define LIGHTNING_WINDOW_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char** argv)                                                                 \
+    {                                                                                               \
+        lightning::Application app(argc, argv);                                                     \
+        TestObject test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                     \
+    }
