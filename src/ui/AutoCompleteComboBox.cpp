@@ -1,5 +1,6 @@
 #include "ui/AutoCompleteComboBox.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -12,7 +13,13 @@ AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
     setCompleter(nullptr);
     setMaxVisibleItems(8);
     lineEdit()->installEventFilter(this);
+    view()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &AutoCompleteComboBox::onTextEdited);
+    // An item chosen from the list shows from its beginning, however long.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!completing_)
+            lineEdit()->setCursorPosition(0);
+    });
 }
 
 int AutoCompleteComboBox::findPrefix(const QString& typed) const
@@ -30,8 +37,27 @@ void AutoCompleteComboBox::keyPressEvent(QKeyEvent* event)
         QComboBox::keyPressEvent(event);
 }
 
+bool AutoCompleteComboBox::takeListClosingKey(int key)
+{
+    const bool closing = listClosingKey_ != 0 && listClosingKey_ == key;
+    listClosingKey_ = 0;
+    return closing;
+}
+
 bool AutoCompleteComboBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view()) {
+        // The open list acts on Enter and Escape as soon as their shortcut
+        // check passes by, before the key press itself.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+                listClosingKey_ = key;
+        } else if (event->type() == QEvent::KeyPress) {
+            listClosingKey_ = 0;
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
     // Keys may reach the field directly, depending on where the focus sits.
     if (watched == lineEdit() && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event));

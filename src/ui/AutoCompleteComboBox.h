@@ -20,6 +20,11 @@ public:
     // none does. The comparison is exact, case included.
     int findPrefix(const QString& typed) const;
 
+    // Whether `key` is the key press that has just closed the open list.
+    // Enter and Escape close the list before their key press is delivered,
+    // and that key press must do nothing else. Asking clears the answer.
+    bool takeListClosingKey(int key);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +37,7 @@ private:
     void onTextEdited(const QString& text);
 
     bool completing_ = false;
+    int listClosingKey_ = 0;
 };
 
 } // namespace lightning

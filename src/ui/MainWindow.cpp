@@ -328,7 +328,15 @@ void MainWindow::connectCommands()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && IsEnterKey(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* combo = qobject_cast<AutoCompleteComboBox*>(watched);
+    if (combo == nullptr && watched->parent() != nullptr)
+        combo = qobject_cast<AutoCompleteComboBox*>(watched->parent());
+    if (combo != nullptr && combo->takeListClosingKey(key->key()))
+        return true; // it closed the open list, and that is all it does
+    if (IsEnterKey(*key)) {
         runActiveButton(QApplication::focusWidget());
         return true;
     }
