@@ -1,6 +1,7 @@
 #include "ui/HintController.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -10,7 +11,7 @@ namespace lightning {
 
 HintController::HintController(QWidget* window, const QString& windowHint, HintTiming timing)
     : QObject(window), window_(window), windowHint_(windowHint), timing_(timing),
-      popup_(new QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint))
+      popup_(new QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput))
 {
     popup_->setObjectName(QStringLiteral("HintWindow"));
     popup_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -69,11 +70,13 @@ bool HintController::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseMove:
         // Moves reach the top-level window whatever the widgets under the
-        // pointer track, so they are taken there.
-        if (watched == window_->windowHandle()) {
+        // pointer track, so they are taken there; a move over the pop-up
+        // counts for the place of the window beneath it.
+        if (watched == window_->windowHandle() || watched == popup_->windowHandle()) {
             const auto* move = static_cast<QMouseEvent*>(event);
+            const QPoint global = move->globalPosition().toPoint();
             if (move->buttons() == Qt::NoButton)
-                pointerAt(move->position().toPoint(), move->globalPosition().toPoint());
+                pointerAt(window_->mapFromGlobal(global), global);
         }
         break;
     case QEvent::Enter:
@@ -83,7 +86,10 @@ bool HintController::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Leave:
-        if (watched == window_->windowHandle())
+        // The pointer may pass over the pop-up itself, which is one of the
+        // program's windows too.
+        if (watched == window_->windowHandle() && !window_->frameGeometry().contains(QCursor::pos()) &&
+            !popup_->geometry().contains(QCursor::pos()))
             cancel();
         break;
     case QEvent::WindowDeactivate:
@@ -134,6 +140,7 @@ void HintController::showHint()
 
 void HintController::cancel()
 {
+
     showTimer_.stop();
     hideTimer_.stop();
     popup_->hide();
