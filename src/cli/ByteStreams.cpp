@@ -1,0 +1,200 @@
+#include "cli/ByteStreams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lightning::cli {
+
+namespace {
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& name, int error)
+{
+    throw FileError(std::string("cannot ") + what + " " + name + ": " + std::strerror(error));
+}
+
+std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& name)
+{
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            Fail("read", name, errno);
+    }
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& name)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("write", name, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+// The new file an interrupt must not leave behind. A signal handler may
+// only touch plain memory, so the name is kept in a fixed buffer.
+char PendingTemporary[4096];
+volatile std::sig_atomic_t HasPendingTemporary = 0;
+
+extern "C" void RemovePendingTemporary(int signal)
+{
+    if (HasPendingTemporary)
+        ::unlink(PendingTemporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void GuardAgainstInterrupts(const std::string& temporary)
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old{};
+            if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+                struct sigaction action{};
+                action.sa_handler = RemovePendingTemporary;
+                sigemptyset(&action.sa_mask);
+                sigaction(signal, &action, nullptr);
+            }
+        }
+    }
+    HasPendingTemporary = 0;
+    if (temporary.size() < sizeof PendingTemporary) {
+        std::memcpy(PendingTemporary, temporary.c_str(), temporary.size() + 1);
+        HasPendingTemporary = 1;
+    }
+}
+
+} // namespace
+
+std::size_t DescriptorSource::read(char* buffer, std::size_t size)
+{
+    return ReadSome(fd_, buffer, size, name_);
+}
+
+void DescriptorSink::write(std::string_view bytes)
+{
+    WriteAll(fd_, bytes, name_);
+}
+
+InputFile::InputFile(const std::string& path) : path_(Quoted(path))
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        Fail("read", path_, errno);
+    struct stat status{};
+    if (::fstat(fd_, &status) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        Fail("read", path_, error);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ::close(fd_);
+        Fail("read", path_, EISDIR);
+    }
+    if (S_ISREG(status.st_mode))
+        size_ = static_cast<long long>(status.st_size);
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size)
+{
+    const std::size_t got = ReadSome(fd_, buffer, size, path_);
+    position_ += static_cast<long long>(got);
+    return got;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path)
+{
+    if (path.empty() || path.back() == '/')
+        Fail("write", Quoted(path), EISDIR);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    temporary_ = folder + "." + base + ".XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        Fail("write", Quoted(path), errno);
+    GuardAgainstInterrupts(temporary_);
+    // mkostemp makes the file private; the finished file gets the mode a
+    // newly created file would have had.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, static_cast<mode_t>(0666 & ~mask));
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+void OutputFile::write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        Fail("write", Quoted(path_), EBADF);
+    WriteAll(fd_, bytes, Quoted(path_));
+}
+
+void OutputFile::commit()
+{
+    if (fd_ < 0)
+        Fail("write", Quoted(path_), EBADF);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        const int error = errno;
+        discard();
+        Fail("write", Quoted(path_), error);
+    }
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        discard();
+        Fail("write", Quoted(path_), error);
+    }
+    HasPendingTemporary = 0;
+    temporary_.clear();
+}
+
+void OutputFile::discard() noexcept
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        HasPendingTemporary = 0;
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+std::size_t StringSource::read(char* buffer, std::size_t size)
+{
+    const std::size_t count = std::min({size, chunk_, text_.size() - position_});
+    std::memcpy(buffer, text_.data() + position_, count);
+    position_ += count;
+    return count;
+}
+
+} // namespace lightning::cli

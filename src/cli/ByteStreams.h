@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lightning::cli {
+
+// A file that cannot be opened, read or written: "cannot read
+// \"in.csv\": No such file or directory". The command line stops with exit
+// code 2 on it.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes into `buffer`; 0 only at the end. Throws FileError.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // All of `bytes`, or throws FileError.
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// An open descriptor, not owned: standard input or output.
+class DescriptorSource final : public ByteSource {
+public:
+    DescriptorSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    std::size_t read(char* buffer, std::size_t size) override;
+
+private:
+    int fd_;
+    std::string name_;
+};
+
+class DescriptorSink final : public ByteSink {
+public:
+    DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    void write(std::string_view bytes) override;
+
+private:
+    int fd_;
+    std::string name_;
+};
+
+// A named file for reading; a directory or a missing file throws FileError
+// on opening.
+class InputFile final : public ByteSource {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile() override;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    std::size_t read(char* buffer, std::size_t size) override;
+    // The size of a regular file, for progress; -1 for anything else.
+    long long size() const { return size_; }
+    long long position() const { return position_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    long long size_ = -1;
+    long long position_ = 0;
+};
+
+// A named file written whole or not at all: the bytes go to a new file
+// beside it (".name.XXXXXX" in the same folder), which commit() renames
+// over the name. Without commit() — an error, an interrupt — the new file
+// is removed and whatever had the name before keeps it.
+class OutputFile final : public ByteSink {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(std::string_view bytes) override;
+    void commit();
+
+private:
+    void discard() noexcept;
+
+    int fd_ = -1;
+    std::string path_;
+    std::string temporary_;
+};
+
+// Collects small writes and passes them on in large blocks.
+class BufferedSink final : public ByteSink {
+public:
+    explicit BufferedSink(ByteSink& target, std::size_t blockSize = 1 << 16) : target_(target), blockSize_(blockSize)
+    {
+        buffer_.reserve(blockSize * 2);
+    }
+    ~BufferedSink() override = default;
+
+    void write(std::string_view bytes) override
+    {
+        buffer_.append(bytes);
+        if (buffer_.size() >= blockSize_)
+            flush();
+    }
+    // For writers that build their text in place.
+    std::string& buffer() { return buffer_; }
+    void flushIfFull()
+    {
+        if (buffer_.size() >= blockSize_)
+            flush();
+    }
+    void flush()
+    {
+        if (!buffer_.empty())
+            target_.write(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    ByteSink& target_;
+    std::size_t blockSize_;
+    std::string buffer_;
+};
+
+// In memory, for tests and for texts built before they are shown.
+class StringSource final : public ByteSource {
+public:
+    explicit StringSource(std::string text, std::size_t chunk = 1 << 16) : text_(std::move(text)), chunk_(chunk) {}
+    std::size_t read(char* buffer, std::size_t size) override;
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    std::size_t position_ = 0;
+};
+
+class StringSink final : public ByteSink {
+public:
+    void write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+};
+
+} // namespace lightning::cli

@@ -1,0 +1,242 @@
+#include "cli/Cli.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/Batch.h"
+#include "cli/Compute.h"
+#include "cli/Csv.h"
+#include "cli/Options.h"
+#include "cli/Sweep.h"
+#include "model/FloatingPoint.h"
+
+#ifndef LIGHTNING_VERSION
+#define LIGHTNING_VERSION "unknown"
+#endif
+
+namespace lightning::cli {
+
+namespace {
+
+constexpr std::string_view Help = R"help(lightning-risk-cli: Compute Risks of the lightning-risk calculator for scripts,
+batches and what-if sweeps. Every text it prints is the text the window shows.
+
+Usage:
+  lightning-risk-cli compute [INPUTS] [--json] [MARKS] [-o FILE]
+  lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
+  lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [MARKS] [-o FILE]
+  lightning-risk-cli --help | --version
+
+Inputs, named after the window's captions; each defaults to the window's start:
+  --thunder-days TEXT          "Thunder Days" (start "0")
+  --density TEXT               "Lightning Density" (start "0.0", the zero text of the marks)
+  --thunders-per-year TEXT     "Thunders/Year" (start "0")
+  --area TEXT                  "Size of your area" (start "0.0")
+  --use-measurements[=yes|no]  tick "Use this": the density becomes Thunders/Year / Size of your area
+  --length TEXT                "Length" in m (start "0")
+  --width TEXT                 "Width" in m (start "0")
+  --height TEXT                "Height" in m (start "0")
+  --abstract-values[=yes|no]   "Experimental Values" on "Use Abstract Values ( Physics )"
+  --occupancy ITEM             first list, items 0 to 5 (start 1)
+  --construction ITEM          second list, items 0 to 6 (start 0)
+  --contents ITEM              third list, items 0 to 4 (start 2)
+  --location ITEM              fourth list, items 0 to 2 (start 0)
+  --topography ITEM            fifth list, items 0 to 3 (start 0)
+A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
+while "2,5" or "" is not and gives the window's error. An ITEM is an item's index or its
+exact text ("Hills"). Without --use-measurements, a density above 0 is used (and gives
+the thunder days), else the thunder days give the density.
+
+Marks (default: decimal mark "." and group mark ",", whatever the desktop's settings):
+  --locale                     the marks of the locale named by LC_ALL, LC_NUMERIC or LANG,
+                               as the window takes them
+  --decimal-mark C             one character, or "" for none
+  --group-mark C               one character, or "" for none
+
+compute
+  Prints every text the window shows after Compute Risks, in quotes so that trailing
+  blanks show ("0.000300 "), the Risk colour (clNavy, clGreen, clRed), the status bar's
+  colour and two panels, the verdict (needed, optional, not-needed) and the breakdown:
+  each formula with the run's values put in. --json prints the same as one JSON object.
+
+batch
+  Reads CSV (RFC 4180) from FILE, or standard input for "-" or no FILE. The first row
+  names the columns as the inputs above without "--", in any order:
+    thunder-days,density,length,width,height,occupancy
+  Each row is one building on a freshly opened window; inputs without a column take
+  their option's value or the start value. Writes CSV: the input columns as they
+  were, then Thunder Days, Thunders/Year, Size of your area, Lightning Density, Length,
+  Width, Height, Ae, Ac, N, Risk, Prob 1 /, 1 /, Prob using LDS 1 /, Risk colour,
+  status colour, panel 0, panel 1, verdict and error: the text of the window's error
+  dialog for a failed row, whose other columns keep what its run had written. A
+  failed row never stops the batch; it is also reported on standard error as
+  "line N: ...". --extra-columns passes columns that name no input (an id, a name)
+  through unchanged. When standard error is a terminal and FILE is a file, a progress
+  line is shown there (--no-progress: never).
+
+sweep
+  Runs every combination of the lists that no option fixes (6 x 7 x 5 x 3 x 4 = 2,520
+  when none is fixed) and of every value of each text input given as FROM:TO:STEP
+  (--height 5:30:2.5 gives 5.0, 7.5, ..., 30.0), and writes CSV: the ranged inputs,
+  the five lists' items, P and R as the run holds them, Risk as the window shows it,
+  Risk colour, verdict and error. Read down the verdict column to see which choices
+  flip it.
+
+Output:
+  -o FILE, --output FILE       write FILE whole or not at all (a new file beside it is
+                               renamed when done); "-" or none: standard output
+  CSV fields are quoted when they hold ",", a double quote or a line break.
+
+Exit codes: 0 every run computed; 1 a run, or some rows, failed; 2 a command line that
+cannot be run, or a file that cannot be read or written.
+
+Examples:
+  lightning-risk-cli compute --thunder-days 30 --length 10 --width 10 --height 5
+  lightning-risk-cli compute --density 2.5 --occupancy "Factories, Workshops and Laboratories" --json
+  lightning-risk-cli batch buildings.csv -o risks.csv
+  lightning-risk-cli sweep --thunder-days 30 --length 10 --width 10 --height 5:30:5 --location 2
+)help";
+
+// A line on the terminal that shows how far a batch has read its file;
+// error lines first wipe it, so the two never run into each other.
+class ProgressLine final : public ByteSink {
+public:
+    ProgressLine(ByteSink& err, const InputFile* file) : err_(err), file_(file) {}
+
+    void write(std::string_view bytes) override
+    {
+        clear();
+        err_.write(bytes);
+    }
+
+    void update(long long rows)
+    {
+        if (file_ == nullptr)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - last_ < std::chrono::milliseconds(200))
+            return;
+        last_ = now;
+        const long long size = file_->size();
+        const long long percent = size > 0 ? file_->position() * 100 / size : 100;
+        err_.write("\r" + std::to_string(percent) + "% read, " + std::to_string(rows) + " rows");
+        shown_ = true;
+    }
+
+    void clear()
+    {
+        if (shown_)
+            err_.write("\r\033[K");
+        shown_ = false;
+    }
+
+private:
+    ByteSink& err_;
+    const InputFile* file_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// A last word on standard error, which may itself be closed.
+void Say(ByteSink& err, const std::string& text) noexcept
+{
+    try {
+        err.write(text);
+    } catch (...) {
+    }
+}
+
+int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
+{
+    const CalculatorRecord inputs = StartRecord(options, marks);
+    const ComputeResult result = RunComputeRisks(inputs, marks);
+    std::string text;
+    if (options.json)
+        AppendJson(text, inputs, result, marks);
+    else
+        AppendReport(text, result);
+    out.write(text);
+    if (result.failed)
+        err.write("lightning-risk-cli: " + result.error + "\n");
+    return result.failed ? 1 : 0;
+}
+
+int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Console& console)
+{
+    std::unique_ptr<InputFile> file;
+    if (options.input != "-")
+        file = std::make_unique<InputFile>(options.input);
+    ByteSource& source = file ? static_cast<ByteSource&>(*file) : console.in;
+    CsvReader reader(source, std::size_t{1} << 20);
+
+    const bool showProgress = options.progress && console.errIsTerminal && file && file->size() >= 0;
+    ProgressLine progress(console.err, showProgress ? file.get() : nullptr);
+    const BatchSettings settings{StartRecord(options, marks), marks, options.extraColumns};
+    const BatchCounts counts =
+        RunBatch(reader, out, progress, settings, [&](long long rows) { progress.update(rows); });
+    progress.clear();
+    if (showProgress)
+        console.err.write(std::to_string(counts.rows) + " rows, " + std::to_string(counts.failed) + " failed\n");
+    return counts.failed > 0 ? 1 : 0;
+}
+
+} // namespace
+
+std::string_view HelpText()
+{
+    return Help;
+}
+
+int RunCli(std::span<const std::string_view> arguments, Console& console)
+{
+    ResetFloatingPoint();
+    try {
+        const Options options = ParseOptions(arguments);
+        if (options.help) {
+            console.out.write(Help);
+            return 0;
+        }
+        if (options.version) {
+            console.out.write("lightning-risk-cli " LIGHTNING_VERSION "\n");
+            return 0;
+        }
+        const RegionalMarks marks = ChooseMarks(options);
+
+        std::unique_ptr<OutputFile> file;
+        if (options.output != "-")
+            file = std::make_unique<OutputFile>(options.output);
+        ByteSink& out = file ? static_cast<ByteSink&>(*file) : console.out;
+
+        int code = 0;
+        switch (options.command) {
+        case Command::Compute:
+            code = Compute(options, marks, out, console.err);
+            break;
+        case Command::Batch:
+            code = Batch(options, marks, out, console);
+            break;
+        case Command::Sweep: {
+            const SweepCounts counts = RunSweep(options, marks, out);
+            code = counts.failed > 0 ? 1 : 0;
+            break;
+        }
+        }
+        if (file)
+            file->commit();
+        return code;
+    } catch (const UsageError& error) {
+        Say(console.err, std::string("lightning-risk-cli: ") + error.what() +
+                             "\n(lightning-risk-cli --help shows the options)\n");
+    } catch (const FileError& error) {
+        Say(console.err, std::string("lightning-risk-cli: ") + error.what() + "\n");
+    } catch (const std::exception& error) {
+        // Nothing the input can do should lead here (memory running out
+        // could); it still ends as a clean failure, not a crash.
+        Say(console.err, std::string("lightning-risk-cli: ") + error.what() + "\n");
+    }
+    return 2;
+}
+
+} // namespace lightning::cli

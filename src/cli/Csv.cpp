@@ -1,0 +1,194 @@
+#include "cli/Csv.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lightning::cli {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsSpecial(char c)
+{
+    return c == ',' || c == '"' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+CsvReader::CsvReader(ByteSource& source, std::size_t bufferSize)
+    : source_(source), buffer_(new char[std::max<std::size_t>(bufferSize, 4)]),
+      capacity_(std::max<std::size_t>(bufferSize, 4))
+{
+}
+
+bool CsvReader::fill()
+{
+    if (atEnd_)
+        return false;
+    position_ = 0;
+    size_ = source_.read(buffer_.get(), capacity_);
+    if (size_ == 0)
+        atEnd_ = true;
+    return size_ > 0;
+}
+
+int CsvReader::peek()
+{
+    if (position_ == size_ && !fill())
+        return -1;
+    return static_cast<unsigned char>(buffer_[position_]);
+}
+
+std::string& CsvReader::startField(CsvRecord& record)
+{
+    if (record.count >= MaxFields) {
+        if (record.problem.empty())
+            record.problem = "more than " + std::to_string(MaxFields) + " fields";
+        overflow_.clear();
+        return overflow_;
+    }
+    if (record.count == record.fields.size())
+        record.fields.emplace_back();
+    std::string& field = record.fields[record.count++];
+    field.clear();
+    return field;
+}
+
+void CsvReader::append(CsvRecord& record, std::string& field, const char* bytes, std::size_t size)
+{
+    if (recordBytes_ + size > MaxRecordBytes) {
+        if (record.problem.empty())
+            record.problem = "longer than " + std::to_string(MaxRecordBytes) + " bytes";
+        size = MaxRecordBytes - std::min(recordBytes_, MaxRecordBytes);
+    }
+    recordBytes_ += size;
+    if (&field != &overflow_)
+        field.append(bytes, size);
+}
+
+// Consumes the line end at the current position: LF, CR LF or a lone CR.
+void CsvReader::endOfLine(int c)
+{
+    ++position_;
+    if (c == '\r' && peek() == '\n')
+        ++position_;
+    ++line_;
+}
+
+bool CsvReader::next(CsvRecord& record)
+{
+    record.count = 0;
+    record.problem.clear();
+    recordBytes_ = 0;
+
+    if (atStart_) {
+        atStart_ = false;
+        // The mark may straddle the first read only if the source hands out
+        // tiny pieces; then it is taken as text, which is harmless.
+        if (peek() != -1 && size_ - position_ >= ByteOrderMark.size() &&
+            std::string_view(buffer_.get() + position_, ByteOrderMark.size()) == ByteOrderMark)
+            position_ += ByteOrderMark.size();
+    }
+
+    // Empty lines hold no record.
+    int c = peek();
+    while (c == '\n' || c == '\r') {
+        endOfLine(c);
+        c = peek();
+    }
+    if (c == -1)
+        return false;
+    record.line = line_;
+
+    while (true) { // one field a turn
+        std::string& field = startField(record);
+        c = peek();
+        if (c == '"') {
+            ++position_;
+            bool closed = false;
+            while (!closed) {
+                if (position_ == size_ && !fill())
+                    break;
+                const char* begin = buffer_.get() + position_;
+                const char* end = buffer_.get() + size_;
+                const char* quote = static_cast<const char*>(std::memchr(begin, '"', static_cast<std::size_t>(end - begin)));
+                const char* stop = quote ? quote : end;
+                line_ += std::count(begin, stop, '\n');
+                append(record, field, begin, static_cast<std::size_t>(stop - begin));
+                position_ = static_cast<std::size_t>(stop - buffer_.get());
+                if (!quote)
+                    continue;
+                ++position_;
+                if (peek() == '"') { // a doubled quote stands for one
+                    append(record, field, "\"", 1);
+                    ++position_;
+                } else {
+                    closed = true;
+                }
+            }
+            if (!closed) {
+                if (record.problem.empty())
+                    record.problem = "a quoted field with no closing quote";
+                return true;
+            }
+            c = peek();
+            if (c != ',' && c != '\n' && c != '\r' && c != -1 && record.problem.empty())
+                record.problem = "text after a closing quote";
+        }
+        // The unquoted field, or what follows a closing quote.
+        while (true) {
+            if (position_ == size_ && !fill())
+                return true;
+            const char* begin = buffer_.get() + position_;
+            const char* end = buffer_.get() + size_;
+            const char* stop = std::find_if(begin, end, IsSpecial);
+            append(record, field, begin, static_cast<std::size_t>(stop - begin));
+            position_ = static_cast<std::size_t>(stop - buffer_.get());
+            if (stop == end)
+                continue;
+            c = static_cast<unsigned char>(*stop);
+            if (c == '"') {
+                if (record.problem.empty())
+                    record.problem = "a quote inside an unquoted field";
+                append(record, field, "\"", 1);
+                ++position_;
+                continue;
+            }
+            break;
+        }
+        if (c == ',') {
+            ++position_;
+            continue;
+        }
+        endOfLine(c);
+        return true;
+    }
+}
+
+void AppendCsvField(std::string& out, std::string_view field)
+{
+    if (std::find_if(field.begin(), field.end(), IsSpecial) == field.end()) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendCsvRecord(std::string& out, std::span<const std::string_view> fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendCsvField(out, fields[i]);
+    }
+    out += '\n';
+}
+
+} // namespace lightning::cli

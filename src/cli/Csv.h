@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/ByteStreams.h"
+
+namespace lightning::cli {
+
+// One record of a CSV text. The strings are kept from record to record so
+// that reading reuses their memory; only the first `count` are this record's.
+struct CsvRecord {
+    std::vector<std::string> fields;
+    std::size_t count = 0;
+    long long line = 0;  // the line the record starts on, from 1
+    std::string problem; // why the record is malformed, else empty
+
+    std::span<const std::string> values() const { return {fields.data(), count}; }
+};
+
+// Reads CSV as RFC 4180 writes it, one record at a time, in constant
+// memory: fields separated by ",", records ended by CRLF, LF or a lone CR,
+// a field in double quotes may hold the separator, line breaks and quotes
+// doubled (""). A UTF-8 byte order mark before the first record is skipped,
+// and so are empty lines. Never fails on bad input; a malformed record is
+// read as far as it goes and its `problem` says what is wrong:
+//   a,"b ""c""",d   gives  a | b "c" | d
+//   a,b"c           gives  a | b"c     with "a quote inside an unquoted field"
+//   "a"b            gives  ab          with "text after a closing quote"
+//   "a              gives  a           with "a quoted field with no closing quote"
+// A record longer than MaxRecordBytes or with more than MaxFields fields
+// keeps only what fits, is read to its end, and has a problem.
+class CsvReader {
+public:
+    static constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
+    static constexpr std::size_t MaxFields = 1024;
+
+    explicit CsvReader(ByteSource& source, std::size_t bufferSize = std::size_t{1} << 16);
+
+    // The next record, false at the end of the text. Throws FileError when
+    // the source cannot be read.
+    bool next(CsvRecord& record);
+
+private:
+    int peek();
+    bool fill();
+    std::string& startField(CsvRecord& record);
+    void append(CsvRecord& record, std::string& field, const char* bytes, std::size_t size);
+    void endOfLine(int c);
+
+    ByteSource& source_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::size_t position_ = 0;
+    bool atEnd_ = false;
+    bool atStart_ = true;
+    long long line_ = 1;
+    std::size_t recordBytes_ = 0;
+    std::string overflow_; // where the bytes of fields beyond MaxFields go
+};
+
+// Appends a field as RFC 4180 writes it: in double quotes, with its quotes
+// doubled, when it holds a ",", a quote, a CR or an LF; else as it is.
+// Blanks are part of the field and kept: "0.000300 " stays "0.000300 ".
+void AppendCsvField(std::string& out, std::string_view field);
+
+// Appends the fields separated by "," and ends the record with "\n".
+void AppendCsvRecord(std::string& out, std::span<const std::string_view> fields);
+
+} // namespace lightning::cli

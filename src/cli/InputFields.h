@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ui/CalculatorRecord.h"
+
+namespace lightning::cli {
+
+enum class InputKind {
+    Text, // an edit's text, typed as it stands
+    Flag, // a tick: "Use this", or "Experimental Values" on its item 1
+    List, // one of the five selection lists
+};
+
+enum class Flag { UseMeasurements, AbstractValues };
+
+// One input of the window, named for the command line after its caption
+// (the lists, which have none, after the property they choose): the option
+// is "--" + name, the batch column is name.
+struct InputField {
+    std::string_view name;
+    std::string_view caption;
+    InputKind kind;
+    TextField text{};  // for InputKind::Text
+    Flag flag{};       // for InputKind::Flag
+    int list = 0;      // for InputKind::List: 0..4, ComboBox1..ComboBox5
+};
+
+// The fourteen inputs in the window's order of reading them:
+// "thunder-days", "density", ..., "topography".
+std::span<const InputField> InputFields();
+
+// The input named `name` exactly, or nullptr: "height" finds "Height",
+// "Height" and "--height" find nothing.
+const InputField* FindInputField(std::string_view name);
+
+// A tick's value: "1", "yes", "true", "on" tick it; "0", "no", "false",
+// "off" and "" leave it clear; anything else is nullopt.
+std::optional<bool> ReadFlagText(std::string_view text);
+
+// The item of a list that a value names: all digits is an item index
+// ("3"), anything else an item's exact text ("Hills"); nullopt when the
+// value names no item ("9" for a list of 4, "hills").
+std::optional<int> FindListItem(int list, std::string_view value);
+
+// What a value that names no item means in a list: the text typed into its
+// field, which selects nothing.
+inline constexpr int NoItem = -1;
+
+// Puts one value into the record as the window holds it. Texts go in as
+// they are; a list value that names no item is left in the list's field
+// with no item selected, as typing it into the window would; a flag value
+// that is no tick value returns false and changes nothing.
+bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_view value);
+
+} // namespace lightning::cli

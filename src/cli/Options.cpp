@@ -1,0 +1,214 @@
+#include "cli/Options.h"
+
+#include "cli/Utf8.h"
+#include "model/FactorTables.h"
+
+namespace lightning::cli {
+
+namespace {
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string CheckedMark(const std::string& mark, std::string_view option)
+{
+    if (!mark.empty() && !IsOneCharacter(mark))
+        throw UsageError(std::string(option) + ": " + Quoted(mark) + " is not one character (or empty for none)");
+    return mark;
+}
+
+enum class Arity { None, One };
+
+struct Switch {
+    std::string_view name;
+    Arity arity;
+    bool compute, batch, sweep; // where it is allowed
+};
+
+constexpr Switch Switches[] = {
+    {"help", Arity::None, true, true, true},
+    {"locale", Arity::None, true, true, true},
+    {"decimal-mark", Arity::One, true, true, true},
+    {"group-mark", Arity::One, true, true, true},
+    {"output", Arity::One, true, true, true},
+    {"json", Arity::None, true, false, false},
+    {"extra-columns", Arity::None, false, true, false},
+    {"no-progress", Arity::None, false, true, false},
+};
+
+std::string_view CommandName(Command command)
+{
+    switch (command) {
+    case Command::Compute:
+        return "compute";
+    case Command::Batch:
+        return "batch";
+    case Command::Sweep:
+        return "sweep";
+    }
+    return "";
+}
+
+bool AllowedIn(const Switch& entry, Command command)
+{
+    switch (command) {
+    case Command::Compute:
+        return entry.compute;
+    case Command::Batch:
+        return entry.batch;
+    case Command::Sweep:
+        return entry.sweep;
+    }
+    return false;
+}
+
+void CheckInputValue(const InputField& field, std::string_view value)
+{
+    if (field.kind == InputKind::Flag && !ReadFlagText(value))
+        throw UsageError("--" + std::string(field.name) + ": " + Quoted(value) +
+                         " is no tick value (yes, no, 1, 0, true, false, on, off)");
+    if (field.kind == InputKind::List && !FindListItem(field.list, value)) {
+        const int last = FactorTables()[static_cast<std::size_t>(field.list)]->size() - 1;
+        throw UsageError("--" + std::string(field.name) + ": " + Quoted(value) + " is no item of the list (0 to " +
+                         std::to_string(last) + ", or an item's exact text)");
+    }
+}
+
+} // namespace
+
+Options ParseOptions(std::span<const std::string_view> arguments)
+{
+    Options options;
+    if (arguments.empty())
+        throw UsageError("no command: give compute, batch or sweep (or --help)");
+    const std::string_view first = arguments.front();
+    if (first == "--help" || first == "-h") {
+        options.help = true;
+        return options;
+    }
+    if (first == "--version") {
+        options.version = true;
+        return options;
+    }
+    if (first == "compute")
+        options.command = Command::Compute;
+    else if (first == "batch")
+        options.command = Command::Batch;
+    else if (first == "sweep")
+        options.command = Command::Sweep;
+    else
+        throw UsageError("unknown command " + Quoted(first) + ": give compute, batch or sweep (or --help)");
+    const std::string command(CommandName(options.command));
+
+    bool inputGiven = false;
+    bool onlyPositional = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (onlyPositional || argument == "-" || !argument.starts_with("-")) {
+            if (options.command != Command::Batch)
+                throw UsageError(command + ": unexpected argument " + Quoted(argument));
+            if (inputGiven)
+                throw UsageError(command + ": more than one input file (" + Quoted(options.input) + " and " +
+                                 Quoted(argument) + ")");
+            options.input = std::string(argument);
+            inputGiven = true;
+            continue;
+        }
+        if (argument == "--") {
+            onlyPositional = true;
+            continue;
+        }
+
+        std::string_view name = argument;
+        std::optional<std::string_view> attached;
+        if (name == "-h") {
+            name = "help";
+        } else if (name == "-o") {
+            name = "output";
+        } else if (name.starts_with("--")) {
+            name.remove_prefix(2);
+            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+                attached = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+        } else {
+            throw UsageError(command + ": unknown option " + Quoted(argument));
+        }
+
+        // The value of an option that takes one: after "=" or the next
+        // argument, whatever it looks like ("--density -5" is a text of "-5").
+        const auto takeValue = [&]() -> std::string {
+            if (attached)
+                return std::string(*attached);
+            if (i + 1 >= arguments.size())
+                throw UsageError(command + ": --" + std::string(name) + " needs a value");
+            return std::string(arguments[++i]);
+        };
+
+        if (const InputField* field = FindInputField(name)) {
+            std::string value;
+            if (field->kind == InputKind::Flag)
+                value = attached ? std::string(*attached) : std::string("yes");
+            else
+                value = takeValue();
+            CheckInputValue(*field, value);
+            options.inputs.push_back({field, std::move(value)});
+            continue;
+        }
+
+        const Switch* entry = nullptr;
+        for (const Switch& candidate : Switches)
+            if (candidate.name == name)
+                entry = &candidate;
+        if (entry == nullptr || !AllowedIn(*entry, options.command))
+            throw UsageError(command + ": unknown option " + Quoted(argument.substr(0, argument.find('='))));
+        if (entry->arity == Arity::None && attached)
+            throw UsageError(command + ": --" + std::string(name) + " takes no value");
+
+        if (name == "help")
+            options.help = true;
+        else if (name == "locale")
+            options.locale = true;
+        else if (name == "decimal-mark")
+            options.decimalMark = CheckedMark(takeValue(), "--decimal-mark");
+        else if (name == "group-mark")
+            options.groupMark = CheckedMark(takeValue(), "--group-mark");
+        else if (name == "output")
+            options.output = takeValue();
+        else if (name == "json")
+            options.json = true;
+        else if (name == "extra-columns")
+            options.extraColumns = true;
+        else if (name == "no-progress")
+            options.progress = false;
+    }
+    if (options.output.empty())
+        throw UsageError(command + ": --output needs a file name (or - for standard output)");
+    if (options.input.empty())
+        throw UsageError(command + ": the input file name is empty");
+    return options;
+}
+
+RegionalMarks ChooseMarks(const Options& options)
+{
+    RegionalMarks marks{".", ","};
+    if (options.locale)
+        marks = RegionalMarksOfLocale("");
+    if (options.decimalMark)
+        marks.decimal = CheckedMark(*options.decimalMark, "--decimal-mark");
+    if (options.groupMark)
+        marks.group = CheckedMark(*options.groupMark, "--group-mark");
+    return marks;
+}
+
+CalculatorRecord StartRecord(const Options& options, const RegionalMarks& marks)
+{
+    CalculatorRecord record = CalculatorRecord::AtStart(marks);
+    for (const InputValue& input : options.inputs)
+        ApplyInput(record, *input.field, input.value);
+    return record;
+}
+
+} // namespace lightning::cli

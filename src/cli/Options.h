@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/InputFields.h"
+#include "numtext/RegionalMarks.h"
+
+namespace lightning::cli {
+
+// A command line that cannot be run: one line naming the option or the
+// argument, for exit code 2: "unknown option \"--heigth\"".
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { Compute, Batch, Sweep };
+
+struct InputValue {
+    const InputField* field;
+    std::string value;
+};
+
+struct Options {
+    Command command = Command::Compute;
+    bool help = false;
+    bool version = false;
+
+    std::vector<InputValue> inputs; // in the order given; a later one wins
+
+    bool locale = false;                    // --locale: the process locale's marks
+    std::optional<std::string> decimalMark; // --decimal-mark, "" for none
+    std::optional<std::string> groupMark;   // --group-mark, "" for none
+
+    bool json = false;          // compute: one JSON object
+    std::string output = "-";   // --output: a named file, "-" for standard output
+    std::string input = "-";    // batch: the CSV file, "-" for standard input
+    bool extraColumns = false;  // batch: columns that name no input pass through
+    bool progress = true;       // batch: the progress line on a terminal
+};
+
+// Reads the arguments after the program's name: a command first (compute,
+// batch or sweep), or --help or --version alone; then options as
+// "--name value" or "--name=value", the two ticks as "--use-measurements"
+// or "--use-measurements=no". A list value must name an item of its list
+// (by index or exact text) and a tick value must be a tick value; values
+// of texts are taken as they are, for the command to read as the window
+// does. "--" ends the options. Throws UsageError:
+//   {"compute", "--occupancy", "9"} gives "--occupancy: \"9\" is no item
+//   of the list (0 to 5, or an item's exact text)".
+Options ParseOptions(std::span<const std::string_view> arguments);
+
+// The marks to read and write with: "." and "," unless --locale takes the
+// process locale's (as the window does), and each of --decimal-mark and
+// --group-mark overrides its mark. A mark is one character or empty; any
+// other text throws UsageError.
+RegionalMarks ChooseMarks(const Options& options);
+
+// The start state of the window with the options' inputs put in.
+CalculatorRecord StartRecord(const Options& options, const RegionalMarks& marks);
+
+} // namespace lightning::cli

@@ -1,0 +1,227 @@
+#include "cli/Sweep.h"
+
+#include <array>
+#include <map>
+
+#include "cli/Compute.h"
+#include "cli/Csv.h"
+#include "cli/OutputFields.h"
+#include "cli/ShortestText.h"
+#include "model/FactorTables.h"
+
+namespace lightning::cli {
+
+namespace {
+
+// Digits with at most this many in all: values and their differences stay
+// far inside 64 bits.
+constexpr int MaxDigits = 17;
+
+struct Fixed {
+    bool negative = false;
+    std::string whole;
+    std::string fraction;
+};
+
+std::optional<Fixed> ReadFixed(std::string_view text, const std::string& mark)
+{
+    Fixed fixed;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        fixed.negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::string_view whole = text, fraction;
+    if (!mark.empty()) {
+        if (const std::size_t at = text.find(mark); at != std::string_view::npos) {
+            whole = text.substr(0, at);
+            fraction = text.substr(at + mark.size());
+        }
+    }
+    const auto digits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0)
+        return std::nullopt;
+    fixed.whole = std::string(whole);
+    fixed.fraction = std::string(fraction);
+    return fixed;
+}
+
+std::int64_t Scaled(const Fixed& fixed, int decimals)
+{
+    std::int64_t value = 0;
+    for (const char c : fixed.whole)
+        value = value * 10 + (c - '0');
+    for (int i = 0; i < decimals; ++i)
+        value = value * 10 + (i < static_cast<int>(fixed.fraction.size()) ? fixed.fraction[static_cast<std::size_t>(i)] - '0' : 0);
+    return fixed.negative ? -value : value;
+}
+
+std::size_t SignificantWhole(const std::string& whole)
+{
+    const std::size_t first = whole.find_first_not_of('0');
+    return first == std::string::npos ? 0 : whole.size() - first;
+}
+
+} // namespace
+
+std::optional<Range> Range::Parse(std::string_view option, std::string_view text, const std::string& mark)
+{
+    if (text.find(':') == std::string_view::npos)
+        return std::nullopt;
+    const auto fail = [&](const std::string& why) {
+        return UsageError("--" + std::string(option) + ": \"" + std::string(text) + "\" " + why);
+    };
+    if (mark == ":")
+        throw fail("cannot be a range while the decimal mark is \":\"");
+    const std::size_t first = text.find(':');
+    const std::size_t second = text.find(':', first + 1);
+    if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
+        throw fail("is no range FROM:TO:STEP");
+    const std::string_view parts[] = {text.substr(0, first), text.substr(first + 1, second - first - 1),
+                                      text.substr(second + 1)};
+    std::array<Fixed, 3> fixed;
+    int decimals = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::optional<Fixed> read = ReadFixed(parts[i], mark);
+        if (!read)
+            throw fail("is no range FROM:TO:STEP of plain numbers (\"" + std::string(parts[i]) + "\")");
+        fixed[i] = *read;
+        decimals = std::max(decimals, static_cast<int>(read->fraction.size()));
+    }
+    for (const Fixed& f : fixed)
+        if (static_cast<int>(SignificantWhole(f.whole)) + decimals > MaxDigits)
+            throw fail("has more than " + std::to_string(MaxDigits) + " digits in a value");
+
+    Range range;
+    range.decimals_ = decimals;
+    range.mark_ = mark;
+    range.from_ = Scaled(fixed[0], decimals);
+    const std::int64_t to = Scaled(fixed[1], decimals);
+    range.step_ = Scaled(fixed[2], decimals);
+    if (range.step_ <= 0)
+        throw fail("needs a STEP above 0");
+    if (to < range.from_)
+        throw fail("needs TO at or above FROM");
+    const std::int64_t count = (to - range.from_) / range.step_ + 1;
+    if (count > MaxCount)
+        throw fail("has " + std::to_string(count) + " values, more than " + std::to_string(MaxCount));
+    range.count_ = count;
+    return range;
+}
+
+std::string Range::text(std::int64_t i) const
+{
+    const std::int64_t value = from_ + i * step_;
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() <= static_cast<std::size_t>(decimals_))
+        digits.insert(0, static_cast<std::size_t>(decimals_) + 1 - digits.size(), '0');
+    std::string written = value < 0 ? "-" : "";
+    written += digits.substr(0, digits.size() - static_cast<std::size_t>(decimals_));
+    if (decimals_ > 0) {
+        written += mark_;
+        written += digits.substr(digits.size() - static_cast<std::size_t>(decimals_));
+    }
+    return written;
+}
+
+SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out)
+{
+    // The last value given for each input counts, range or not.
+    std::map<const InputField*, std::string> given;
+    for (const InputValue& input : options.inputs)
+        given[input.field] = input.value;
+
+    CalculatorRecord base = CalculatorRecord::AtStart(marks);
+    std::vector<std::pair<const InputField*, Range>> ranges;
+    std::array<bool, 5> fixedList{};
+    for (const InputField& field : InputFields()) {
+        const auto found = given.find(&field);
+        if (found == given.end())
+            continue;
+        if (field.kind == InputKind::Text) {
+            if (std::optional<Range> range = Range::Parse(field.name, found->second, marks.decimal)) {
+                ranges.emplace_back(&field, *range);
+                continue;
+            }
+        }
+        ApplyInput(base, field, found->second);
+        if (field.kind == InputKind::List)
+            fixedList[static_cast<std::size_t>(field.list)] = true;
+    }
+
+    BufferedSink sink(out);
+    std::vector<std::string_view> header;
+    for (const auto& [field, range] : ranges)
+        header.push_back(field->name);
+    for (const InputField& field : InputFields())
+        if (field.kind == InputKind::List)
+            header.push_back(field.name);
+    for (const std::string_view name : {"P", "R", "Risk", "Risk colour", "verdict", "error"})
+        header.push_back(name);
+    AppendCsvRecord(sink.buffer(), header);
+
+    // An odometer over the ranges, then the free lists.
+    std::vector<std::int64_t> limits;
+    for (const auto& [field, range] : ranges)
+        limits.push_back(range.count());
+    for (std::size_t list = 0; list < 5; ++list)
+        limits.push_back(fixedList[list] ? 1 : FactorTables()[list]->size());
+    std::vector<std::int64_t> place(limits.size(), 0);
+
+    SweepCounts counts;
+    CalculatorRecord window = base;
+    while (true) {
+        window = base;
+        for (std::size_t r = 0; r < ranges.size(); ++r)
+            window[ranges[r].first->text] = ranges[r].second.text(place[r]);
+        for (std::size_t list = 0; list < 5; ++list)
+            if (!fixedList[list])
+                window.selectItem(static_cast<int>(list), static_cast<int>(place[ranges.size() + list]));
+
+        const ComputeResult result = RunComputeRisks(window, marks);
+        ++counts.rows;
+        if (result.failed)
+            ++counts.failed;
+
+        std::string& line = sink.buffer();
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            AppendCsvField(line, window[ranges[r].first->text]);
+            line += ',';
+        }
+        for (const std::string& item : window.listTexts) {
+            AppendCsvField(line, item);
+            line += ',';
+        }
+        const Breakdown& breakdown = result.breakdown;
+        if (breakdown.product)
+            AppendCsvField(line, ShortestText(*breakdown.product, marks));
+        line += ',';
+        if (breakdown.risk)
+            AppendCsvField(line, ShortestText(*breakdown.risk, marks));
+        line += ',';
+        AppendCsvField(line, result.window[TextField::Risk]);
+        line += ',';
+        line += ColourName(result.window.riskColour);
+        line += ',';
+        line += VerdictName(result.window);
+        line += ',';
+        AppendCsvField(line, result.error);
+        line += '\n';
+        sink.flushIfFull();
+
+        std::size_t digit = place.size();
+        while (digit > 0) {
+            --digit;
+            if (++place[digit] < limits[digit])
+                break;
+            place[digit] = 0;
+            if (digit == 0) {
+                sink.flush();
+                return counts;
+            }
+        }
+    }
+}
+
+} // namespace lightning::cli
