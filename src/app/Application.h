@@ -25,6 +25,7 @@ public:
 
     // Tests put a recorder in place of the dialog.
     void setErrorPresenter(ErrorPresenter presenter);
+    const ErrorPresenter& errorPresenter() const { return presenter_; }
 
     bool notify(QObject* receiver, QEvent* event) override;
 

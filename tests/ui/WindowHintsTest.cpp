@@ -121,7 +121,7 @@ private slots:
         QTest::mouseMove(window_.get(), CentreInWindow(*window_, edit));
         QTRY_VERIFY_WITH_TIMEOUT(popup()->isVisible(), 3000);
         if (click)
-            QTest::mouseClick(edit, Qt::LeftButton);
+            test::Click(*window_, edit);
         else
             test::Press(*window_, Qt::Key_End);
         QVERIFY(!popup()->isVisible());

@@ -64,7 +64,7 @@ private slots:
 
     void the_chosen_radio_item_is_the_tab_stop()
     {
-        QTest::mouseClick(window_->control(u"RadioGroup1.Item1"), Qt::LeftButton, {}, QPoint(10, 11));
+        test::Click(*window_, window_->control(u"RadioGroup1.Item1"), QPoint(10, 11));
         QCOMPARE(window_->face().experimentalValuesIndex(), 1);
         QVERIFY(!qobject_cast<QRadioButton*>(window_->control(u"RadioGroup1.Item0"))->isChecked());
         window_->control(u"Button1")->setFocus(Qt::TabFocusReason);
@@ -81,7 +81,7 @@ private slots:
         test::Press(*window_, Qt::Key_Tab);
         auto* length = qobject_cast<QLineEdit*>(window_->control(u"LabeledEdit6"));
         QCOMPARE(length->selectedText(), QStringLiteral("0"));
-        QTest::mouseClick(window_->control(u"LabeledEdit9"), Qt::LeftButton, {}, QPoint(80, 10));
+        test::Click(*window_, window_->control(u"LabeledEdit9"), QPoint(80, 10));
         QCOMPARE(FocusName(), QStringLiteral("LabeledEdit9"));
         QVERIFY(!qobject_cast<QLineEdit*>(window_->control(u"LabeledEdit9"))->hasSelectedText());
     }
@@ -244,10 +244,10 @@ private slots:
 
     void clicking_a_button_runs_its_command_and_takes_the_focus()
     {
-        QTest::mouseClick(window_->control(u"Button1"), Qt::LeftButton);
+        test::Click(*window_, window_->control(u"Button1"));
         QCOMPARE(reset_, 1);
         QCOMPARE(FocusName(), QStringLiteral("Button1"));
-        QTest::mouseClick(window_->control(u"BitBtn1"), Qt::LeftButton);
+        test::Click(*window_, window_->control(u"BitBtn1"));
         QCOMPARE(computed_, 1);
         QCOMPARE(FocusName(), QStringLiteral("BitBtn1"));
         test::Press(*window_, Qt::Key_Return);

@@ -27,15 +27,18 @@ inline Application& App()
 // The messages that the shell's guard would have shown, in order.
 class ErrorRecorder {
 public:
-    ErrorRecorder()
+    ErrorRecorder() : previous_(App().errorPresenter())
     {
         App().setErrorPresenter([this](const std::string& message) { messages.push_back(message); });
     }
-    ~ErrorRecorder() { App().setErrorPresenter({}); }
+    ~ErrorRecorder() { App().setErrorPresenter(previous_); }
     ErrorRecorder(const ErrorRecorder&) = delete;
     ErrorRecorder& operator=(const ErrorRecorder&) = delete;
 
     std::vector<std::string> messages;
+
+private:
+    Application::ErrorPresenter previous_;
 };
 
 // Closes every modal dialog that appears and counts it.
@@ -75,6 +78,16 @@ inline bool ShowActive(QWidget& window)
 inline void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+// A left click as the desktop delivers it: to the window, at the place of
+// `widget` (its centre unless `at` is given), so that modality and mouse
+// capture apply as they would to a person's click.
+inline void Click(QWidget& window, QWidget* widget, QPoint at = QPoint(-1, -1))
+{
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&window, at));
 }
 
 inline void Type(QWidget& window, const QString& text)
