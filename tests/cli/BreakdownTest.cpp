@@ -1,0 +1,227 @@
+#include "cli/Breakdown.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/Errors.h"
+#include "numtext/WriteDecimalText.h"
+#include "ui/Commands.h"
+
+namespace lightning::cli {
+namespace {
+
+using F = TextField;
+
+const RegionalMarks Point{".", ","};
+const RegionalMarks Comma{",", "."};
+
+CalculatorRecord Worked(const RegionalMarks& marks)
+{
+    CalculatorRecord record = CalculatorRecord::AtStart(marks);
+    record[F::ThunderDays] = "30";
+    record[F::Density] = "0";
+    record[F::Length] = "10";
+    record[F::Width] = "10";
+    record[F::Height] = "5";
+    return record;
+}
+
+TEST(Breakdown, puts_the_worked_run_values_into_each_formula)
+{
+    const Breakdown breakdown = ExplainComputeRisks(Worked(Point), Point);
+    const BreakdownStep expected[] = {
+        {"Ng", "0.04 · Td^1.25", "0.04 · 30^1.25", "2.808416783184859", ""},
+        {"Ae", "L · W + 2 · L · H + 2 · W · H", "10 · 10 + 2 · 10 · 5 + 2 · 10 · 5", "300", ""},
+        {"Ac", "Ae / 1000000", "300 / 1000000", "0.0003", ""},
+        {"N", "Ac · Ng", "0.0003 · 2.808416783184859", "0.0008425250349554576", ""},
+        {"P", "A · B · C · D · E", "0.7 · 0.2 · 1 · 0.4 · 0.3", "0.0168", ""},
+        {"R", "P · N", "0.0168 · 0.0008425250349554576", "0.000014154420587251687", ""},
+        {"1 / R", "1 / R", "1 / 0.000014154420587251687", "70649.30661313396", ""},
+        {"(1 / N) · 10000", "(1 / N) · 10000", "(1 / 0.0008425250349554576) · 10000", "11869083.511006504", ""},
+        {"1 / N", "1 / N", "1 / 0.0008425250349554576", "1186.908351100650399", ""},
+    };
+    ASSERT_EQ(breakdown.steps.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].figure);
+        EXPECT_EQ(breakdown.steps[i].figure, expected[i].figure);
+        EXPECT_EQ(breakdown.steps[i].formula, expected[i].formula);
+        EXPECT_EQ(breakdown.steps[i].values, expected[i].values);
+        EXPECT_EQ(breakdown.steps[i].result, expected[i].result);
+        EXPECT_EQ(breakdown.steps[i].error, "");
+    }
+    EXPECT_EQ(breakdown.error, "");
+}
+
+TEST(Breakdown, writes_values_with_the_marks_and_names_the_other_sources_of_the_density)
+{
+    struct Case {
+        const char* name;
+        RegionalMarks marks;
+        std::function<void(CalculatorRecord&)> arrange;
+        std::vector<std::pair<const char*, const char*>> figureAndValues; // a selection of the steps
+    };
+    const Case cases[] = {
+        {"marks ','", Comma, [](CalculatorRecord&) {},
+         {{"Ng", "0,04 · 30^1,25"}, {"N", "0,0003 · 2,808416783184859"}}},
+        {"typed density", Point, [](CalculatorRecord& r) { r[F::Density] = "2.5"; },
+         {{"Ng", "2.5"}, {"Td", "(2.5 / 0.04)^0.8"}}},
+        {"direct measurements", Point,
+         [](CalculatorRecord& r) {
+             r.measurements = true;
+             r[F::ThundersPerYear] = "12";
+             r[F::AreaSize] = "4";
+         },
+         {{"Ng", "12 / 4"}}},
+        {"abstract values", Point, [](CalculatorRecord& r) { r.experimentalValues = 1; },
+         {{"Ae", "π · 5^2 + 10 · 10 + 2 · 10 · 5 + 2 · 10 · 5"}}},
+        {"negative length in brackets", Point, [](CalculatorRecord& r) { r[F::Length] = "-10"; },
+         {{"Ae", "(-10) · 10 + 2 · (-10) · 5 + 2 · 10 · 5"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorRecord inputs = Worked(c.marks);
+        c.arrange(inputs);
+        const Breakdown breakdown = ExplainComputeRisks(inputs, c.marks);
+        for (const auto& [figure, values] : c.figureAndValues) {
+            bool found = false;
+            for (const BreakdownStep& step : breakdown.steps)
+                if (step.figure == figure) {
+                    EXPECT_EQ(step.values, values);
+                    found = true;
+                }
+            EXPECT_TRUE(found) << figure;
+        }
+    }
+}
+
+// The figures of the breakdown, written as the command writes them, are the
+// command's texts; and both stop at the same step with the same error.
+TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fails)
+{
+    struct Case {
+        const char* name;
+        RegionalMarks marks;
+        std::function<void(CalculatorRecord&)> arrange;
+        const char* lastFigure; // the last step, "" for none
+        const char* error;
+        bool stepFails = false; // the error comes from the last step's formula, not from a read
+    };
+    const Case cases[] = {
+        {"worked", Point, [](CalculatorRecord&) {}, "1 / N", ""},
+        {"worked, marks ','", Comma, [](CalculatorRecord&) {}, "1 / N", ""},
+        {"typed density", Point, [](CalculatorRecord& r) { r[F::Density] = "2.5"; }, "1 / N", ""},
+        {"measurements", Point,
+         [](CalculatorRecord& r) {
+             r.measurements = true;
+             r[F::ThundersPerYear] = "12";
+             r[F::AreaSize] = "4";
+         },
+         "1 / N", ""},
+        {"abstract, large", Point,
+         [](CalculatorRecord& r) {
+             r.experimentalValues = 1;
+             r[F::Height] = "120";
+             r[F::ThunderDays] = "140";
+         },
+         "1 / N", ""},
+        {"lists at their last items", Point,
+         [](CalculatorRecord& r) {
+             for (const auto& [list, index] : {std::pair{0, 5}, {1, 6}, {2, 4}, {3, 2}, {4, 3}})
+                 r.selectItem(list, index);
+         },
+         "1 / N", ""},
+        {"every dimension 0", Point,
+         [](CalculatorRecord& r) {
+             r[F::Length] = "0";
+             r[F::Width] = "0";
+             r[F::Height] = "0";
+         },
+         "1 / R", "Floating point division by zero.", true},
+        {"thunder days negative", Point, [](CalculatorRecord& r) { r[F::ThunderDays] = "-30"; }, "Ng",
+         "Invalid floating point operation.", true},
+        {"area zero", Point,
+         [](CalculatorRecord& r) {
+             r.measurements = true;
+             r[F::ThundersPerYear] = "12";
+             r[F::AreaSize] = "0";
+         },
+         "Ng", "Floating point division by zero.", true},
+        {"width no number", Point, [](CalculatorRecord& r) { r[F::Width] = "ten"; }, "Ng",
+         "'ten' is not a valid floating point value."},
+        {"empty length, filled with the zero text", Comma, [](CalculatorRecord& r) { r[F::Length] = ""; }, "1 / N",
+         ""},
+        {"density no number", Point, [](CalculatorRecord& r) { r[F::Density] = "0,0"; }, "",
+         "'0,0' is not a valid floating point value."},
+        {"a list with no item", Point, [](CalculatorRecord& r) { r.selectItem(4, -1, "q"); }, "N",
+         "The text \"q\" is no item of the list \"Topografia\""},
+        {"an area beyond the double range", Point,
+         [](CalculatorRecord& r) {
+             r[F::Length] = "1e200";
+             r[F::Width] = "1e200";
+         },
+         "Ae", "Floating point overflow.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorRecord inputs = Worked(c.marks);
+        c.arrange(inputs);
+        const Breakdown breakdown = ExplainComputeRisks(inputs, c.marks);
+
+        CalculatorRecord window = inputs;
+        std::string error;
+        try {
+            BitBtn1Click(window, c.marks);
+        } catch (const Exception& failure) {
+            error = failure.message();
+            if (static_cast<unsigned char>(error.back()) > '.')
+                error += '.';
+        }
+        EXPECT_EQ(breakdown.error, error);
+        EXPECT_EQ(breakdown.error, c.error);
+        if (std::string(c.lastFigure).empty()) {
+            EXPECT_TRUE(breakdown.steps.empty());
+        } else {
+            ASSERT_FALSE(breakdown.steps.empty());
+        }
+        if (!breakdown.steps.empty()) {
+            EXPECT_EQ(breakdown.steps.back().figure, c.lastFigure);
+            EXPECT_EQ(breakdown.steps.back().error, c.stepFails ? error : "");
+            EXPECT_EQ(breakdown.steps.back().result.empty(), c.stepFails);
+        }
+
+        const auto expectWritten = [&](const std::optional<double>& figure, const char* format, F field) {
+            if (figure) {
+                EXPECT_EQ(WriteFixedText(format, *figure, c.marks), window[field]) << format;
+            }
+        };
+        // The command writes Ae, Ac and N once it has all three, and R only
+        // after both reciprocals.
+        expectWritten(breakdown.density, "%-05.3f", F::Density);
+        expectWritten(breakdown.thunderDays, "%-03.0f", F::ThunderDays);
+        if (breakdown.n) {
+            expectWritten(breakdown.ae, "%-05.3f", F::Ae);
+            expectWritten(breakdown.ac, "%-9.6f", F::Ac);
+            expectWritten(breakdown.n, "%-9.5f", F::N);
+        }
+        if (breakdown.scaledInverseStrikes) {
+            expectWritten(breakdown.risk, "%-9.8f", F::Risk);
+        }
+        if (breakdown.inverseStrikes) {
+            EXPECT_EQ(WriteFixedText("%-6.2f", *breakdown.inverseStrikes, c.marks), window[F::InverseStrikes]);
+        }
+        if (breakdown.inverseRisk) {
+            EXPECT_EQ(WritePictureText("##,##0", *breakdown.inverseRisk, c.marks), window[F::InverseRisk]);
+        }
+        if (breakdown.scaledInverseStrikes) {
+            EXPECT_EQ(WritePictureText("##,###,##0", *breakdown.scaledInverseStrikes, c.marks),
+                      window[F::ScaledInverseStrikes]);
+        }
+        if (error.empty()) {
+            EXPECT_TRUE(breakdown.inverseStrikes.has_value()) << "a run that ran through has every figure";
+        }
+    }
+}
+
+} // namespace
+} // namespace lightning::cli

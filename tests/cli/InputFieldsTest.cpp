@@ -1,0 +1,88 @@
+#include "cli/InputFields.h"
+
+#include <gtest/gtest.h>
+
+namespace lightning::cli {
+namespace {
+
+TEST(InputFields, name_the_fourteen_inputs_as_options_and_columns)
+{
+    const char* names[] = {"thunder-days", "density", "thunders-per-year", "area", "use-measurements",
+                           "length", "width", "height", "abstract-values", "occupancy",
+                           "construction", "contents", "location", "topography"};
+    ASSERT_EQ(InputFields().size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(InputFields()[i].name, names[i]);
+        EXPECT_EQ(FindInputField(names[i]), &InputFields()[i]);
+    }
+    EXPECT_EQ(FindInputField("Height"), nullptr);
+    EXPECT_EQ(FindInputField("--height"), nullptr);
+    EXPECT_EQ(FindInputField(""), nullptr);
+}
+
+TEST(InputFields, find_a_list_item_by_index_or_exact_text)
+{
+    const struct Case {
+        const char* name;
+        int list;
+        const char* value;
+        std::optional<int> item;
+    } cases[] = {
+        {"first index", 0, "0", 0},
+        {"last index", 0, "5", 5},
+        {"index past the end", 0, "6", std::nullopt},
+        {"leading zero", 4, "03", 3},
+        {"long run of digits", 4, "00000000000000000000000003", std::nullopt},
+        {"huge index", 1, "99999999999999999999", std::nullopt},
+        {"exact text", 4, "Hills", 1},
+        {"text with two blanks", 4, "300m > Mountain  < 900m", 2},
+        {"text with one blank only", 4, "300m > Mountain < 900m", std::nullopt},
+        {"other case", 4, "hills", std::nullopt},
+        {"text of another list", 0, "Hills", std::nullopt},
+        {"negative index", 3, "-1", std::nullopt},
+        {"empty", 3, "", std::nullopt},
+        {"index with a blank", 3, " 1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindListItem(c.list, c.value), c.item);
+    }
+}
+
+TEST(InputFields, read_tick_values)
+{
+    for (const char* yes : {"1", "yes", "true", "on"})
+        EXPECT_EQ(ReadFlagText(yes), true) << yes;
+    for (const char* no : {"0", "no", "false", "off", ""})
+        EXPECT_EQ(ReadFlagText(no), false) << no;
+    for (const char* neither : {"Yes", "2", " yes", "y", "ticked"})
+        EXPECT_EQ(ReadFlagText(neither), std::nullopt) << neither;
+}
+
+TEST(InputFields, put_values_into_the_window_as_typed)
+{
+    const RegionalMarks marks{".", ","};
+    CalculatorRecord record = CalculatorRecord::AtStart(marks);
+    EXPECT_TRUE(ApplyInput(record, *FindInputField("height"), " 5,5 "));
+    EXPECT_EQ(record[TextField::Height], " 5,5 ") << "texts go in untouched";
+
+    EXPECT_TRUE(ApplyInput(record, *FindInputField("topography"), "Hills"));
+    EXPECT_EQ(record.lists[4], 1);
+    EXPECT_EQ(record.listTexts[4], "Hills");
+
+    EXPECT_TRUE(ApplyInput(record, *FindInputField("occupancy"), "9"));
+    EXPECT_EQ(record.lists[0], NoItem) << "no item: the value stays in the list's field";
+    EXPECT_EQ(record.listTexts[0], "9");
+
+    EXPECT_TRUE(ApplyInput(record, *FindInputField("abstract-values"), "yes"));
+    EXPECT_EQ(record.experimentalValues, 1);
+    EXPECT_TRUE(ApplyInput(record, *FindInputField("use-measurements"), "1"));
+    EXPECT_TRUE(record.measurements);
+
+    const CalculatorRecord before = record;
+    EXPECT_FALSE(ApplyInput(record, *FindInputField("use-measurements"), "maybe"));
+    EXPECT_TRUE(record == before) << "a tick value that is none changes nothing";
+}
+
+} // namespace
+} // namespace lightning::cli

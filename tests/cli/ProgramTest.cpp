@@ -1,0 +1,152 @@
+// The built program end to end: exit codes, files, standard streams and the
+// process locale.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+
+namespace lightning::cli::test {
+namespace {
+
+const std::string WorkedCsv = "thunder-days,density,length,width,height\n30,0,10,10,5\n";
+
+TEST(Program, exits_0_1_or_2_as_runs_fail_or_the_command_line_is_wrong)
+{
+    TemporaryFolder folder;
+    WriteWholeFile(folder.file("good.csv"), WorkedCsv);
+    WriteWholeFile(folder.file("mixed.csv"), WorkedCsv + "30,x,10,10,5\n");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        int code;
+        std::string errStart;
+    } cases[] = {
+        {"compute ran through", {"compute", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"}, "", 0, ""},
+        {"compute failed", {"compute"}, "", 1, "lightning-risk-cli: Floating point division by zero.\n"},
+        {"compute, unknown option", {"compute", "--colour", "red"}, "", 2, "lightning-risk-cli: compute: unknown option \"--colour\"\n"},
+        {"compute, missing value", {"compute", "--length"}, "", 2, "lightning-risk-cli: compute: --length needs a value\n"},
+        {"compute, index outside", {"compute", "--contents", "5"}, "", 2, "lightning-risk-cli: --contents: \"5\" is no item"},
+        {"compute, text of no item", {"compute", "--contents", "Museums"}, "", 2, "lightning-risk-cli: --contents: \"Museums\" is no item"},
+        {"batch from a file", {"batch", folder.file("good.csv")}, "", 0, ""},
+        {"batch from standard input", {"batch"}, WorkedCsv, 0, ""},
+        {"batch with a bad row", {"batch", folder.file("mixed.csv")}, "", 1, "line 3: 'x' is not a valid floating point value.\n"},
+        {"batch, no such file", {"batch", folder.file("none.csv")}, "", 2,
+         "lightning-risk-cli: cannot read \"" + folder.file("none.csv") + "\": No such file or directory\n"},
+        {"batch, a folder", {"batch", folder.path()}, "", 2,
+         "lightning-risk-cli: cannot read \"" + folder.path() + "\": Is a directory\n"},
+        {"batch, bad header", {"batch"}, "heigth\n5\n", 2, "lightning-risk-cli: line 1: unknown column \"heigth\""},
+        {"sweep", {"sweep", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"}, "", 0, ""},
+        {"sweep, failing runs", {"sweep"}, "", 1, ""},
+        {"sweep, bad range", {"sweep", "--height", "1:2"}, "", 2, "lightning-risk-cli: --height: \"1:2\" is no range"},
+        {"no command", {}, "", 2, "lightning-risk-cli: no command"},
+        {"help", {"--help"}, "", 0, ""},
+        {"version", {"--version"}, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunProgram(c.arguments, c.input);
+        EXPECT_EQ(outcome.code, c.code) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(0, c.errStart.size()), c.errStart);
+        if (c.errStart.empty() && c.code == 0) {
+            EXPECT_EQ(outcome.err, "") << "no progress line when standard error is no terminal";
+        }
+    }
+}
+
+TEST(Program, help_names_every_option_and_version_the_project)
+{
+    const Outcome help = RunProgram({"--help"});
+    for (const char* option : {"--thunder-days", "--density", "--thunders-per-year", "--area", "--use-measurements",
+                               "--length", "--width", "--height", "--abstract-values", "--occupancy", "--construction",
+                               "--contents", "--location", "--topography", "--locale", "--decimal-mark", "--group-mark",
+                               "--json", "--output", "--extra-columns", "--no-progress", "FROM:TO:STEP", "Exit codes"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(RunProgram({"compute", "--help"}).out, help.out);
+    EXPECT_EQ(RunProgram({"--version"}).out, "lightning-risk-cli " LIGHTNING_VERSION_TEXT "\n");
+}
+
+TEST(Program, writes_a_named_output_file_whole_or_leaves_it_as_it_was)
+{
+    TemporaryFolder folder;
+    const std::string target = folder.file("risks.csv");
+
+    const Outcome written = RunProgram({"batch", "-o", target}, WorkedCsv + "30,x,10,10,5\n");
+    EXPECT_EQ(written.code, 1) << "a failed row still gives a whole file";
+    EXPECT_EQ(written.out, "");
+    const auto rows = ReadCsv(ReadWholeFile(target));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"risks.csv"}) << "no temporary file is left";
+    struct stat status{};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_NE(status.st_mode & 0044, 0u) << "the file has the usual mode, not the temporary file's";
+
+    const std::string before = ReadWholeFile(target);
+    const Outcome refused = RunProgram({"batch", "--output", target}, "heigth\n5\n");
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(ReadWholeFile(target), before) << "the old file stays as it was";
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"risks.csv"});
+
+    const Outcome missing = RunProgram({"batch", "--output", target, folder.file("none.csv")});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(ReadWholeFile(target), before);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"risks.csv"});
+
+    const Outcome noFolder = RunProgram({"compute", "-o", folder.file("no/such/folder.txt")});
+    EXPECT_EQ(noFolder.code, 2);
+    EXPECT_EQ(noFolder.err.substr(0, 33), "lightning-risk-cli: cannot write ");
+
+    const Outcome json = RunProgram({"compute", "--json", "-o", folder.file("run.json"), "--density", "2.5"});
+    EXPECT_EQ(json.code, 1);
+    EXPECT_EQ(ParseJson(ReadWholeFile(folder.file("run.json")))["window"]["Thunder Days"].string(), "27 ");
+}
+
+TEST(Program, reads_and_writes_with_point_and_comma_whatever_the_locale_unless_asked)
+{
+    const std::vector<std::pair<std::string, std::string>> german = {{"LC_ALL", "de_DE.UTF-8"}};
+    const std::vector<std::string> worked = {"compute", "--json", "--thunder-days", "30", "--density", "0",
+                                             "--length", "10", "--width", "10", "--height", "5"};
+    const Outcome plain = RunProgram(worked, "", german);
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(ParseJson(plain.out)["window"]["Lightning Density"].string(), "2.808");
+
+    std::vector<std::string> withLocale = worked;
+    withLocale.push_back("--locale");
+    const Outcome local = RunProgram(withLocale, "", german);
+    EXPECT_EQ(local.code, 0) << local.err;
+    const Json json = ParseJson(local.out);
+    EXPECT_EQ(json["marks"]["decimal"].string(), ",") << "is de_DE.UTF-8 installed? scripts/setup makes it";
+    EXPECT_EQ(json["window"]["Lightning Density"].string(), "2,808");
+    EXPECT_EQ(json["window"]["1 /"].string(), "70.649");
+
+    withLocale.push_back("--group-mark=");
+    EXPECT_EQ(ParseJson(RunProgram(withLocale, "", german).out)["window"]["1 /"].string(), "70649")
+        << "a mark given beats the locale's";
+}
+
+TEST(Program, never_crashes_on_hostile_bytes)
+{
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 131 + 7) % 256);
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+    } cases[] = {
+        {"garbage as a batch", {"batch", "--extra-columns"}, garbage},
+        {"garbage after a good header", {"batch"}, "height,occupancy\n" + garbage},
+        {"garbage as option values", {"compute", "--height", garbage.substr(1, 200), "--density", garbage.substr(300, 50)}, ""},
+        {"garbage as marks", {"compute", "--decimal-mark", garbage.substr(200, 1)}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunProgram(c.arguments, c.input);
+        EXPECT_GE(outcome.code, 0);
+        EXPECT_LE(outcome.code, 2) << "an exit code of the program's, not a signal";
+    }
+}
+
+} // namespace
+} // namespace lightning::cli::test

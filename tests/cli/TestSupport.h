@@ -1,0 +1,71 @@
+#pragma once
+
+// What the command line's tests share: running the command line in this
+// process or as its own program, and reading back its JSON and CSV.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lightning::cli::test {
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// RunCli in this process, with `input` as standard input.
+Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {});
+
+// The built lightning-risk-cli as a program of its own, with `input` as its
+// standard input and `environment` added to (or replacing in) this one's.
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input = {},
+                   const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// A fresh, empty folder of this test's own, removed by the destructor.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::vector<std::string> names() const; // what the folder holds, sorted
+
+private:
+    std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& text);
+
+// Every record of a CSV text, read with the command line's own reader.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text);
+
+// A JSON value, as far as the tests need one.
+struct Json {
+    using Object = std::vector<std::pair<std::string, Json>>;
+    using Array = std::vector<Json>;
+    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>> value;
+
+    bool isNull() const { return std::holds_alternative<std::nullptr_t>(value); }
+    const std::string& string() const { return std::get<std::string>(value); }
+    bool boolean() const { return std::get<bool>(value); }
+    double number() const { return std::get<double>(value); }
+    const Array& array() const { return *std::get<std::shared_ptr<Array>>(value); }
+    const Object& object() const { return *std::get<std::shared_ptr<Object>>(value); }
+    // The member `name`; throws std::out_of_range when there is none.
+    const Json& operator[](const std::string& name) const;
+};
+
+// Parses a whole JSON text strictly; throws std::runtime_error on anything
+// that is not one valid JSON value.
+Json ParseJson(const std::string& text);
+
+} // namespace lightning::cli::test
