@@ -52,7 +52,7 @@ private:
         const bool abstractValues = inputs_.experimentalValues == 1;
 
         const std::string l = operand(length), w = operand(width), h = operand(height);
-        std::string formula = "L" + cat(Dot, "W + 2", Dot, "L", Dot, "H + 2", Dot, "W", Dot, "H");
+        std::string formula = cat("L", Dot, "W + 2", Dot, "L", Dot, "H + 2", Dot, "W", Dot, "H");
         std::string values = cat(l, Dot, w, " + 2", Dot, l, Dot, h, " + 2", Dot, w, Dot, h);
         if (abstractValues) {
             formula = cat("\u03C0", Dot, "H^2 + ", formula);

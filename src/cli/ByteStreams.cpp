@@ -12,9 +12,16 @@ namespace lightning::cli {
 
 namespace {
 
-std::string Quoted(const std::string& name)
+std::string Quoted(std::string_view text)
 {
-    return "\"" + name + "\"";
+    // Appended piece by piece: GCC 12 at -O2 and above warns falsely
+    // (-Wrestrict) on a literal + std::string.
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& name, int error)

@@ -121,7 +121,12 @@ public:
         last_ = now;
         const long long size = file_->size();
         const long long percent = size > 0 ? file_->position() * 100 / size : 100;
-        err_.write("\r" + std::to_string(percent) + "% read, " + std::to_string(rows) + " rows");
+        std::string line(1, '\r');
+        line += std::to_string(percent);
+        line += "% read, ";
+        line += std::to_string(rows);
+        line += " rows";
+        err_.write(line);
         shown_ = true;
     }
 

@@ -19,11 +19,11 @@ const RegionalMarks Comma{",", "."};
 CalculatorRecord Worked(const RegionalMarks& marks)
 {
     CalculatorRecord record = CalculatorRecord::AtStart(marks);
-    record[F::ThunderDays] = "30";
-    record[F::Density] = "0";
-    record[F::Length] = "10";
-    record[F::Width] = "10";
-    record[F::Height] = "5";
+    record.setText(F::ThunderDays, "30");
+    record.setText(F::Density, "0");
+    record.setText(F::Length, "10");
+    record.setText(F::Width, "10");
+    record.setText(F::Height, "5");
     return record;
 }
 
@@ -64,18 +64,18 @@ TEST(Breakdown, writes_values_with_the_marks_and_names_the_other_sources_of_the_
     const Case cases[] = {
         {"marks ','", Comma, [](CalculatorRecord&) {},
          {{"Ng", "0,04 · 30^1,25"}, {"N", "0,0003 · 2,808416783184859"}}},
-        {"typed density", Point, [](CalculatorRecord& r) { r[F::Density] = "2.5"; },
+        {"typed density", Point, [](CalculatorRecord& r) { r.setText(F::Density, "2.5"); },
          {{"Ng", "2.5"}, {"Td", "(2.5 / 0.04)^0.8"}}},
         {"direct measurements", Point,
          [](CalculatorRecord& r) {
              r.measurements = true;
-             r[F::ThundersPerYear] = "12";
-             r[F::AreaSize] = "4";
+             r.setText(F::ThundersPerYear, "12");
+             r.setText(F::AreaSize, "4");
          },
          {{"Ng", "12 / 4"}}},
         {"abstract values", Point, [](CalculatorRecord& r) { r.experimentalValues = 1; },
          {{"Ae", "π · 5^2 + 10 · 10 + 2 · 10 · 5 + 2 · 10 · 5"}}},
-        {"negative length in brackets", Point, [](CalculatorRecord& r) { r[F::Length] = "-10"; },
+        {"negative length in brackets", Point, [](CalculatorRecord& r) { r.setText(F::Length, "-10"); },
          {{"Ae", "(-10) · 10 + 2 · (-10) · 5 + 2 · 10 · 5"}}},
     };
     for (const Case& c : cases) {
@@ -110,19 +110,19 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
     const Case cases[] = {
         {"worked", Point, [](CalculatorRecord&) {}, "1 / N", ""},
         {"worked, marks ','", Comma, [](CalculatorRecord&) {}, "1 / N", ""},
-        {"typed density", Point, [](CalculatorRecord& r) { r[F::Density] = "2.5"; }, "1 / N", ""},
+        {"typed density", Point, [](CalculatorRecord& r) { r.setText(F::Density, "2.5"); }, "1 / N", ""},
         {"measurements", Point,
          [](CalculatorRecord& r) {
              r.measurements = true;
-             r[F::ThundersPerYear] = "12";
-             r[F::AreaSize] = "4";
+             r.setText(F::ThundersPerYear, "12");
+             r.setText(F::AreaSize, "4");
          },
          "1 / N", ""},
         {"abstract, large", Point,
          [](CalculatorRecord& r) {
              r.experimentalValues = 1;
-             r[F::Height] = "120";
-             r[F::ThunderDays] = "140";
+             r.setText(F::Height, "120");
+             r.setText(F::ThunderDays, "140");
          },
          "1 / N", ""},
         {"lists at their last items", Point,
@@ -133,32 +133,32 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
          "1 / N", ""},
         {"every dimension 0", Point,
          [](CalculatorRecord& r) {
-             r[F::Length] = "0";
-             r[F::Width] = "0";
-             r[F::Height] = "0";
+             r.setText(F::Length, "0");
+             r.setText(F::Width, "0");
+             r.setText(F::Height, "0");
          },
          "1 / R", "Floating point division by zero.", true},
-        {"thunder days negative", Point, [](CalculatorRecord& r) { r[F::ThunderDays] = "-30"; }, "Ng",
+        {"thunder days negative", Point, [](CalculatorRecord& r) { r.setText(F::ThunderDays, "-30"); }, "Ng",
          "Invalid floating point operation.", true},
         {"area zero", Point,
          [](CalculatorRecord& r) {
              r.measurements = true;
-             r[F::ThundersPerYear] = "12";
-             r[F::AreaSize] = "0";
+             r.setText(F::ThundersPerYear, "12");
+             r.setText(F::AreaSize, "0");
          },
          "Ng", "Floating point division by zero.", true},
-        {"width no number", Point, [](CalculatorRecord& r) { r[F::Width] = "ten"; }, "Ng",
+        {"width no number", Point, [](CalculatorRecord& r) { r.setText(F::Width, "ten"); }, "Ng",
          "'ten' is not a valid floating point value."},
-        {"empty length, filled with the zero text", Comma, [](CalculatorRecord& r) { r[F::Length] = ""; }, "1 / N",
+        {"empty length, filled with the zero text", Comma, [](CalculatorRecord& r) { r.setText(F::Length, ""); }, "1 / N",
          ""},
-        {"density no number", Point, [](CalculatorRecord& r) { r[F::Density] = "0,0"; }, "",
+        {"density no number", Point, [](CalculatorRecord& r) { r.setText(F::Density, "0,0"); }, "",
          "'0,0' is not a valid floating point value."},
         {"a list with no item", Point, [](CalculatorRecord& r) { r.selectItem(4, -1, "q"); }, "N",
          "The text \"q\" is no item of the list \"Topografia\""},
         {"an area beyond the double range", Point,
          [](CalculatorRecord& r) {
-             r[F::Length] = "1e200";
-             r[F::Width] = "1e200";
+             r.setText(F::Length, "1e200");
+             r.setText(F::Width, "1e200");
          },
          "Ae", "Floating point overflow.", true},
     };

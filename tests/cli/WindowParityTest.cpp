@@ -238,8 +238,12 @@ void ExpectBatchRowMatches(Runner run)
             columns.push_back({"occupancy", "1"}); // a header needs a column: the start item
         std::string header, row;
         for (const Input& column : columns) {
-            header += (header.empty() ? "" : ",") + column.name;
-            row += (row.empty() ? "" : ",") + QuotedCsv(column.value);
+            if (!header.empty()) {
+                header += ',';
+                row += ',';
+            }
+            header += column.name;
+            row += QuotedCsv(column.value);
         }
         std::vector<std::string> arguments = {"batch"};
         for (const std::string& mark : MarkArguments(c))
