@@ -1,5 +1,7 @@
 #include "cli/Batch.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "cli/DialogText.h"
@@ -66,7 +68,9 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
         for (const std::string_view name : OutputNames())
             names.push_back(name);
         names.push_back("error");
-        AppendCsvRecord(sink.buffer(), names);
+        std::string line;
+        AppendCsvRecord(line, names);
+        sink.write(line);
     }
 
     BatchCounts counts;
@@ -106,25 +110,31 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
             }
         }
 
-        std::string& line = sink.buffer();
+        // The row is written in place: a bound first, then the fields.
+        const std::size_t shown = std::min(record.count, columnCount);
+        std::array<std::string_view, OutputCount> outputs{};
+        if (ran)
+            outputs = OutputValues(window);
+        std::size_t bound = columnCount + OutputCount + 2 + CsvFieldBound(error);
+        for (std::size_t i = 0; i < shown; ++i)
+            bound += CsvFieldBound(record.fields[i]);
+        for (const std::string_view value : outputs)
+            bound += CsvFieldBound(value);
+        char* at = sink.room(bound);
         for (std::size_t i = 0; i < columnCount; ++i) {
             if (i > 0)
-                line += ',';
-            if (i < record.count)
-                AppendCsvField(line, record.fields[i]);
+                *at++ = ',';
+            if (i < shown)
+                at = WriteCsvField(at, record.fields[i]);
         }
-        if (ran) {
-            for (const std::string_view value : OutputValues(window)) {
-                line += ',';
-                AppendCsvField(line, value);
-            }
-        } else {
-            line.append(OutputCount, ',');
+        for (const std::string_view value : outputs) {
+            *at++ = ',';
+            at = WriteCsvField(at, value);
         }
-        line += ',';
-        AppendCsvField(line, error);
-        line += '\n';
-        sink.flushIfFull();
+        *at++ = ',';
+        at = WriteCsvField(at, error);
+        *at++ = '\n';
+        sink.advance(at);
 
         if (!error.empty()) {
             ++counts.failed;

@@ -196,6 +196,45 @@ void OutputFile::discard() noexcept
     }
 }
 
+BufferedSink::BufferedSink(ByteSink& target, std::size_t blockSize)
+    : target_(target), blockSize_(std::max<std::size_t>(blockSize, 1)), capacity_(blockSize_ * 2),
+      data_(new char[capacity_])
+{
+}
+
+void BufferedSink::write(std::string_view bytes)
+{
+    char* at = room(bytes.size());
+    std::memcpy(at, bytes.data(), bytes.size());
+    advance(at + bytes.size());
+}
+
+char* BufferedSink::room(std::size_t size)
+{
+    if (size_ + size > capacity_) {
+        flush();
+        if (size > capacity_) {
+            capacity_ = size;
+            data_.reset(new char[capacity_]);
+        }
+    }
+    return data_.get() + size_;
+}
+
+void BufferedSink::advance(char* end)
+{
+    size_ = static_cast<std::size_t>(end - data_.get());
+    if (size_ >= blockSize_)
+        flush();
+}
+
+void BufferedSink::flush()
+{
+    if (size_ > 0)
+        target_.write(std::string_view(data_.get(), size_));
+    size_ = 0;
+}
+
 std::size_t StringSource::read(char* buffer, std::size_t size)
 {
     const std::size_t count = std::min({size, chunk_, text_.size() - position_});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,39 +94,28 @@ private:
     std::string temporary_;
 };
 
-// Collects small writes and passes them on in large blocks.
+// Collects small writes and passes them on in blocks of about blockSize
+// bytes. Writers that know a bound of what they write can also write in
+// place: room(n) gives space for n bytes, advance(end) keeps what went in.
+// Nothing is passed on until a block fills or flush() is called.
 class BufferedSink final : public ByteSink {
 public:
-    explicit BufferedSink(ByteSink& target, std::size_t blockSize = 1 << 16) : target_(target), blockSize_(blockSize)
-    {
-        buffer_.reserve(blockSize * 2);
-    }
+    explicit BufferedSink(ByteSink& target, std::size_t blockSize = std::size_t{1} << 16);
     ~BufferedSink() override = default;
+    BufferedSink(const BufferedSink&) = delete;
+    BufferedSink& operator=(const BufferedSink&) = delete;
 
-    void write(std::string_view bytes) override
-    {
-        buffer_.append(bytes);
-        if (buffer_.size() >= blockSize_)
-            flush();
-    }
-    // For writers that build their text in place.
-    std::string& buffer() { return buffer_; }
-    void flushIfFull()
-    {
-        if (buffer_.size() >= blockSize_)
-            flush();
-    }
-    void flush()
-    {
-        if (!buffer_.empty())
-            target_.write(buffer_);
-        buffer_.clear();
-    }
+    void write(std::string_view bytes) override;
+    char* room(std::size_t size);
+    void advance(char* end);
+    void flush();
 
 private:
     ByteSink& target_;
     std::size_t blockSize_;
-    std::string buffer_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::unique_ptr<char[]> data_;
 };
 
 // In memory, for tests and for texts built before they are shown.

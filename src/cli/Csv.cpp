@@ -1,6 +1,7 @@
 #include "cli/Csv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace lightning::cli {
@@ -9,9 +10,17 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// The bytes that end an unquoted field, or that make a field need quotes.
+constexpr auto SpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {',', '"', '\n', '\r'})
+        special[c] = true;
+    return special;
+}();
+
 bool IsSpecial(char c)
 {
-    return c == ',' || c == '"' || c == '\n' || c == '\r';
+    return SpecialBytes[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -166,19 +175,29 @@ bool CsvReader::next(CsvRecord& record)
     }
 }
 
-void AppendCsvField(std::string& out, std::string_view field)
+char* WriteCsvField(char* at, std::string_view field)
 {
     if (std::find_if(field.begin(), field.end(), IsSpecial) == field.end()) {
-        out.append(field);
-        return;
+        if (!field.empty())
+            std::memcpy(at, field.data(), field.size());
+        return at + field.size();
     }
-    out += '"';
+    *at++ = '"';
     for (const char c : field) {
         if (c == '"')
-            out += '"';
-        out += c;
+            *at++ = '"';
+        *at++ = c;
     }
-    out += '"';
+    *at++ = '"';
+    return at;
+}
+
+void AppendCsvField(std::string& out, std::string_view field)
+{
+    const std::size_t start = out.size();
+    out.resize(start + CsvFieldBound(field));
+    char* end = WriteCsvField(out.data() + start, field);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendCsvRecord(std::string& out, std::span<const std::string_view> fields)

@@ -69,6 +69,17 @@ private:
 // Blanks are part of the field and kept: "0.000300 " stays "0.000300 ".
 void AppendCsvField(std::string& out, std::string_view field);
 
+// The most bytes a field can take written: every byte a doubled quote, and
+// the two quotes around.
+inline std::size_t CsvFieldBound(std::string_view field)
+{
+    return 2 * field.size() + 2;
+}
+
+// Writes a field as AppendCsvField does, at `at`, with room for
+// CsvFieldBound(field) bytes; returns where the field ends.
+char* WriteCsvField(char* at, std::string_view field);
+
 // Appends the fields separated by "," and ends the record with "\n".
 void AppendCsvRecord(std::string& out, std::span<const std::string_view> fields);
 

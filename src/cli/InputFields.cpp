@@ -93,7 +93,18 @@ bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_v
     }
     case InputKind::List: {
         const std::optional<int> item = FindListItem(field.list, value);
-        record.selectItem(field.list, item.value_or(NoItem), std::string(value));
+        if (!item) {
+            record.selectItem(field.list, NoItem, std::string(value));
+            return true;
+        }
+        // What selectItem does for an item, in place: a batch selects five
+        // items a row, and a new string for each item text would cost more
+        // than the rest of putting the row in.
+        const auto list = static_cast<std::size_t>(field.list);
+        if (record.lists[list] != *item) {
+            record.lists[list] = *item;
+            record.listTexts[list].assign(FactorTables()[list]->items[static_cast<std::size_t>(*item)].text);
+        }
         return true;
     }
     }

@@ -159,7 +159,9 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             header.push_back(field.name);
     for (const std::string_view name : {"P", "R", "Risk", "Risk colour", "verdict", "error"})
         header.push_back(name);
-    AppendCsvRecord(sink.buffer(), header);
+    std::string line;
+    AppendCsvRecord(line, header);
+    sink.write(line);
 
     // An odometer over the ranges, then the free lists.
     std::vector<std::int64_t> limits;
@@ -184,7 +186,7 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
         if (result.failed)
             ++counts.failed;
 
-        std::string& line = sink.buffer();
+        line.clear();
         for (std::size_t r = 0; r < ranges.size(); ++r) {
             AppendCsvField(line, window[ranges[r].first->text]);
             line += ',';
@@ -208,7 +210,7 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
         line += ',';
         AppendCsvField(line, result.error);
         line += '\n';
-        sink.flushIfFull();
+        sink.write(line);
 
         std::size_t digit = place.size();
         while (digit > 0) {
