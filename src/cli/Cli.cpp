@@ -34,7 +34,7 @@ Inputs, named after the window's captions; each defaults to the window's start:
   --density TEXT               "Lightning Density" (start "0.0", the zero text of the marks)
   --thunders-per-year TEXT     "Thunders/Year" (start "0")
   --area TEXT                  "Size of your area" (start "0.0")
-  --use-measurements[=yes|no]  tick "Use this": the density becomes Thunders/Year / Size of your area
+  --use-measurements[=yes|no]  tick "Use this": density = Thunders/Year / Size of your area
   --length TEXT                "Length" in m (start "0")
   --width TEXT                 "Width" in m (start "0")
   --height TEXT                "Height" in m (start "0")
@@ -94,7 +94,7 @@ cannot be run, or a file that cannot be read or written.
 
 Examples:
   lightning-risk-cli compute --thunder-days 30 --length 10 --width 10 --height 5
-  lightning-risk-cli compute --density 2.5 --occupancy "Factories, Workshops and Laboratories" --json
+  lightning-risk-cli compute --density 2.5 --topography Hills --occupancy 2 --json
   lightning-risk-cli batch buildings.csv -o risks.csv
   lightning-risk-cli sweep --thunder-days 30 --length 10 --width 10 --height 5:30:5 --location 2
 )help";
