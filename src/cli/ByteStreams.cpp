@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,23 +133,52 @@ std::size_t InputFile::read(char* buffer, std::size_t size)
     return got;
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path)
+OutputFile::OutputFile(const std::string& path) : name_(Quoted(path))
 {
-    if (path.empty() || path.back() == '/')
-        Fail("write", Quoted(path), EISDIR);
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (path.empty())
+        Fail("write", name_, ENOENT);
+    mode_t mode = 0;
+    struct stat status{};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            Fail("write", name_, EISDIR);
+        if (!S_ISREG(status.st_mode)) {
+            // A device, pipe or socket (/dev/null, /dev/stdout) is written
+            // as it is: a new file renamed over it would replace it.
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                Fail("write", name_, errno);
+            return;
+        }
+        // An existing file, maybe behind links: the new file takes its
+        // place and its permissions, and the links stay links.
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real == nullptr)
+            Fail("write", name_, errno);
+        target_ = real;
+        std::free(real);
+        mode = status.st_mode & 0777;
+    } else {
+        if (path.back() == '/')
+            Fail("write", name_, EISDIR);
+        target_ = path;
+        // The mode a newly created file would have had.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = static_cast<mode_t>(0666 & ~mask);
+    }
+    const std::size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     temporary_ = folder + "." + base + ".XXXXXX";
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        Fail("write", Quoted(path), errno);
+    if (fd_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        Fail("write", name_, error);
+    }
     GuardAgainstInterrupts(temporary_);
-    // mkostemp makes the file private; the finished file gets the mode a
-    // newly created file would have had.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, static_cast<mode_t>(0666 & ~mask));
+    ::fchmod(fd_, mode);
 }
 
 OutputFile::~OutputFile()
@@ -159,25 +189,27 @@ OutputFile::~OutputFile()
 void OutputFile::write(std::string_view bytes)
 {
     if (fd_ < 0)
-        Fail("write", Quoted(path_), EBADF);
-    WriteAll(fd_, bytes, Quoted(path_));
+        Fail("write", name_, EBADF);
+    WriteAll(fd_, bytes, name_);
 }
 
 void OutputFile::commit()
 {
     if (fd_ < 0)
-        Fail("write", Quoted(path_), EBADF);
+        Fail("write", name_, EBADF);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) {
         const int error = errno;
         discard();
-        Fail("write", Quoted(path_), error);
+        Fail("write", name_, error);
     }
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (temporary_.empty()) // written in place
+        return;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         discard();
-        Fail("write", Quoted(path_), error);
+        Fail("write", name_, error);
     }
     HasPendingTemporary = 0;
     temporary_.clear();

@@ -75,7 +75,9 @@ private:
 // A named file written whole or not at all: the bytes go to a new file
 // beside it (".name.XXXXXX" in the same folder), which commit() renames
 // over the name. Without commit() — an error, an interrupt — the new file
-// is removed and whatever had the name before keeps it.
+// is removed and whatever had the name before keeps it. An existing file
+// keeps its permissions, and a link to one stays a link; a device or pipe
+// (/dev/null, /dev/stdout) is written directly, as it cannot be replaced.
 class OutputFile final : public ByteSink {
 public:
     explicit OutputFile(const std::string& path);
@@ -90,8 +92,9 @@ private:
     void discard() noexcept;
 
     int fd_ = -1;
-    std::string path_;
-    std::string temporary_;
+    std::string name_;      // as given, quoted, for messages
+    std::string target_;    // what the new file is renamed to
+    std::string temporary_; // the new file, empty when writing directly
 };
 
 // Collects small writes and passes them on in blocks of about blockSize

@@ -102,6 +102,28 @@ TEST(Program, writes_a_named_output_file_whole_or_leaves_it_as_it_was)
     EXPECT_EQ(ParseJson(ReadWholeFile(folder.file("run.json")))["window"]["Thunder Days"].string(), "27 ");
 }
 
+TEST(Program, replaces_a_file_behind_a_link_and_writes_devices_in_place)
+{
+    TemporaryFolder folder;
+    const std::string file = folder.file("kept.csv"), link = folder.file("link.csv");
+    WriteWholeFile(file, "old\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("kept.csv", link.c_str()), 0);
+
+    EXPECT_EQ(RunProgram({"batch", "-o", link}, WorkedCsv).code, 0);
+    struct stat status{};
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+    EXPECT_EQ(ReadCsv(ReadWholeFile(file)).size(), 2u) << "and its file has the new text";
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "with the permissions it had";
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"kept.csv", "link.csv"}));
+
+    EXPECT_EQ(RunProgram({"batch", "-o", "/dev/null"}, WorkedCsv).code, 0);
+    ASSERT_EQ(::stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << "a device is written, never replaced";
+}
+
 TEST(Program, reads_and_writes_with_point_and_comma_whatever_the_locale_unless_asked)
 {
     const std::vector<std::pair<std::string, std::string>> german = {{"LC_ALL", "de_DE.UTF-8"}};
