@@ -54,7 +54,7 @@ void AppendLine(std::string& out, std::string_view name, std::string_view value)
 {
     out += "  ";
     out += name;
-    out.append(name.size() < 20 ? 20 - name.size() : 1, ' ');
+    out.append(name.size() < 21 ? 21 - name.size() : 1, ' ');
     out += value;
     out += '\n';
 }

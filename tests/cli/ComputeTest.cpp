@@ -40,19 +40,19 @@ TEST(Compute, prints_the_worked_run_as_the_window_shows_it)
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.err, "");
     const char* lines[] = {
-        "  Thunder Days        \"30\"\n",
-        "  Lightning Density   \"2.808\"\n",
-        "  Occupancy           \"Neighbour with same size + antenna\" (item 1)\n",
-        "  Ae                  \"300.000\"\n",
-        "  Ac                  \"0.000300 \"\n",
-        "  N                   \"0.00084  \"\n",
-        "  Risk                \"0.00001415\"  clGreen, bold\n",
-        "  Prob 1 /            \"1186.91\"\n",
-        "  1 /                 \"70,649\"\n",
-        "  Prob using LDS 1 /  \"11,869,084\"\n",
-        "  status colour       clBtnText\n",
-        "  panel 0             \"Lightning Rod or Dissipator unneeded, but optional!\"\n",
-        "  panel 1             \"Lightning Dissipators are inexpensives\"\n",
+        "  Thunder Days         \"30\"\n",
+        "  Lightning Density    \"2.808\"\n",
+        "  Occupancy            \"Neighbour with same size + antenna\" (item 1)\n",
+        "  Ae                   \"300.000\"\n",
+        "  Ac                   \"0.000300 \"\n",
+        "  N                    \"0.00084  \"\n",
+        "  Risk                 \"0.00001415\"  clGreen, bold\n",
+        "  Prob 1 /             \"1186.91\"\n",
+        "  1 /                  \"70,649\"\n",
+        "  Prob using LDS 1 /   \"11,869,084\"\n",
+        "  status colour        clBtnText\n",
+        "  panel 0              \"Lightning Rod or Dissipator unneeded, but optional!\"\n",
+        "  panel 1              \"Lightning Dissipators are inexpensives\"\n",
         "Verdict: optional\n",
         "  Ng = 0.04 · Td^1.25 = 0.04 · 30^1.25 = 2.808416783184859\n",
         "  N = Ac · Ng = 0.0003 · 2.808416783184859 = 0.0008425250349554576\n",
@@ -72,16 +72,16 @@ TEST(Compute, shows_what_a_failed_run_left_and_the_dialog_text)
         const char* error;
     } cases[] = {
         {"start values", {"compute"},
-         {"  Lightning Density   \"0.000\"\n", "  Ac                  \"0.000000 \"\n",
-          "  Risk                \"\"  clNavy, bold\n", "  Prob 1 /            \"1\"\n", "Verdict: none\n",
+         {"  Lightning Density    \"0.000\"\n", "  Ac                   \"0.000000 \"\n",
+          "  Risk                 \"\"  clNavy, bold\n", "  Prob 1 /             \"1\"\n", "Verdict: none\n",
           "  R = P · N = 0.0168 · 0 = 0\n",
           "  1 / R = 1 / 0: fails with \"Floating point division by zero.\"\n"},
          "Floating point division by zero."},
         {"density with a comma", {"compute", "--density", "2,5"},
-         {"  Lightning Density   \"2,5\"\n", "  Risk                \"\"  clWindowText\n", "Breakdown\nError: "},
+         {"  Lightning Density    \"2,5\"\n", "  Risk                 \"\"  clWindowText\n", "Breakdown\nError: "},
          "'2,5' is not a valid floating point value."},
         {"a control character is shown escaped", {"compute", "--height", "5\x1b[2J"},
-         {"  Height              \"5\\x1b[2J\"\n"}, "'5\x1b[2J' is not a valid floating point value."},
+         {"  Height               \"5\\x1b[2J\"\n"}, "'5\x1b[2J' is not a valid floating point value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
