@@ -8,17 +8,20 @@ namespace lightning {
 CalculatorRecord CalculatorRecord::AtStart(const RegionalMarks& marks)
 {
     CalculatorRecord record;
+    // Moving whole strings in, rather than assigning literals, also keeps
+    // GCC 12's false -Wrestrict report on string assignment away.
+    auto put = [&record](TextField field, std::string text) { record[field] = std::move(text); };
     const std::string zero = ZeroText(marks);
-    record[TextField::ThunderDays] = "0";
-    record[TextField::ThundersPerYear] = "0";
-    record[TextField::AreaSize] = zero;
-    record[TextField::Density] = zero;
-    record[TextField::Length] = "0";
-    record[TextField::Width] = "0";
-    record[TextField::Height] = "0";
-    record[TextField::InverseStrikes] = "1";
-    record[TextField::InverseRisk] = "1";
-    record[TextField::ScaledInverseStrikes] = "1";
+    put(TextField::ThunderDays, "0");
+    put(TextField::ThundersPerYear, "0");
+    put(TextField::AreaSize, zero);
+    put(TextField::Density, zero);
+    put(TextField::Length, "0");
+    put(TextField::Width, "0");
+    put(TextField::Height, "0");
+    put(TextField::InverseStrikes, "1");
+    put(TextField::InverseRisk, "1");
+    put(TextField::ScaledInverseStrikes, "1");
     for (int list = 0; list < 5; ++list)
         record.selectItem(list, FactorTables()[static_cast<std::size_t>(list)]->startIndex);
     return record;
@@ -28,8 +31,11 @@ void CalculatorRecord::selectItem(int list, int index, std::string text)
 {
     const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
     lists[static_cast<std::size_t>(list)] = index;
-    listTexts[static_cast<std::size_t>(list)] =
-        table.contains(index) ? std::string(table.items[static_cast<std::size_t>(index)].text) : std::move(text);
+    std::string& shown = listTexts[static_cast<std::size_t>(list)];
+    if (table.contains(index))
+        shown = std::string(table.items[static_cast<std::size_t>(index)].text);
+    else
+        shown = std::move(text);
 }
 
 } // namespace lightning

@@ -115,7 +115,12 @@ private:
 
 std::string ZeroText(const RegionalMarks& marks)
 {
-    return marks.decimal.empty() ? std::string("0") : "0" + marks.decimal + "0";
+    std::string zero = "0";
+    if (!marks.decimal.empty()) {
+        zero += marks.decimal;
+        zero += '0';
+    }
+    return zero;
 }
 
 void BitBtn1Click(CalculatorFace& face, const RegionalMarks& marks)
