@@ -5,11 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <locale.h>
 
 #include "model/Number.h"
 #include "numtext/ReadDecimalText.h"
@@ -189,12 +193,15 @@ void BM_WritePictureText(benchmark::State& state)
 }
 BENCHMARK(BM_WritePictureText);
 
-// "%'" groups by the process locale's LC_NUMERIC; the benchmark runs in the
-// C locale, where glibc writes no group marks, so this peer does less work
-// than ours.
+// "%'" groups by the locale's LC_NUMERIC. With en_US.UTF-8 installed the
+// thread uses it, so glibc writes the same group marks as ours; otherwise it
+// runs in the C locale, where glibc writes none and so does less work. The
+// label says which.
 void BM_SnprintfPicture(benchmark::State& state)
 {
     const auto& cases = PictureCases();
+    const locale_t grouping = newlocale(LC_NUMERIC_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t previous = grouping != static_cast<locale_t>(nullptr) ? uselocale(grouping) : nullptr;
     for (auto _ : state) {
         for (const PictureCase& c : cases) {
             char buffer[64];
@@ -206,6 +213,13 @@ void BM_SnprintfPicture(benchmark::State& state)
             benchmark::DoNotOptimize(buffer);
             benchmark::DoNotOptimize(length);
         }
+    }
+    if (grouping != static_cast<locale_t>(nullptr)) {
+        uselocale(previous);
+        freelocale(grouping);
+        state.SetLabel("en_US.UTF-8, grouped");
+    } else {
+        state.SetLabel("C locale, no group marks");
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
 }
