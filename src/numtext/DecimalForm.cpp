@@ -1,5 +1,6 @@
 #include "numtext/DecimalForm.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -79,6 +80,44 @@ EighteenDigits ToEighteenDigits(Number magnitude)
     return {r, d};
 }
 
+// "00" to "99", two digits a step.
+constexpr auto DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void WriteTwoDigits(char* out, std::uint32_t value)
+{
+    std::memcpy(out, &DigitPairs[2 * value], 2);
+}
+
+// The nine digits of value < 10^9, leading zeros included. One digit at a
+// time, each division waits for the one before; split into a digit and two
+// halves of four, two digits a step, the chains are short and independent.
+void WriteNineDigits(char* out, std::uint32_t value)
+{
+    out[0] = static_cast<char>('0' + value / 100000000);
+    const std::uint32_t eight = value % 100000000;
+    const std::uint32_t high = eight / 10000;
+    const std::uint32_t low = eight % 10000;
+    WriteTwoDigits(out + 1, high / 100);
+    WriteTwoDigits(out + 3, high % 100);
+    WriteTwoDigits(out + 5, low / 100);
+    WriteTwoDigits(out + 7, low % 100);
+}
+
+// The eighteen digits of value < 10^18, leading zeros included.
+void WriteEighteenDigits(char* out, std::uint64_t value)
+{
+    constexpr std::uint64_t Ten9 = 1000000000;
+    WriteNineDigits(out, static_cast<std::uint32_t>(value / Ten9));
+    WriteNineDigits(out + 9, static_cast<std::uint32_t>(value % Ten9));
+}
+
 } // namespace
 
 DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
@@ -90,11 +129,7 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
 
     const EighteenDigits whole = ToEighteenDigits(magnitude);
     char candidate[DecimalForm::MaxDigits];
-    std::uint64_t rest = whole.digits;
-    for (int i = DecimalForm::MaxDigits - 1; i >= 0; --i) {
-        candidate[i] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
+    WriteEighteenDigits(candidate, whole.digits);
     int exponent = whole.exponent;
 
     const long long wanted = static_cast<long long>(exponent) + decimals;
