@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/Errors.h"
 #include "numtext/DecimalForm.h"
@@ -9,12 +10,6 @@
 namespace lightning {
 
 namespace {
-
-struct FixedFormat {
-    bool leftAligned = false;
-    int width = 0;
-    int precision = 2;
-};
 
 [[noreturn]] void BadFormat(std::string_view format)
 {
@@ -24,39 +19,6 @@ struct FixedFormat {
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// "%-05.3f": left-aligned, width 5, precision 3.
-FixedFormat ParseFixedFormat(std::string_view format)
-{
-    FixedFormat parsed;
-    std::size_t pos = 0;
-    auto at = [&](std::size_t i) { return i < format.size() ? format[i] : '\0'; };
-    if (at(pos++) != '%')
-        BadFormat(format);
-    if (at(pos) == '-') {
-        parsed.leftAligned = true;
-        ++pos;
-    }
-    auto number = [&](int limit) {
-        int value = 0;
-        bool any = false;
-        while (IsDigit(at(pos))) {
-            if (value <= limit)
-                value = value * 10 + (at(pos) - '0');
-            ++pos;
-            any = true;
-        }
-        return any ? value : -1;
-    };
-    parsed.width = std::max(number(100000), 0);
-    if (at(pos++) != '.')
-        BadFormat(format);
-    const int precision = number(1000);
-    parsed.precision = precision < 0 || precision > 18 ? 2 : precision;
-    if ((at(pos) != 'f' && at(pos) != 'F') || pos + 1 != format.size())
-        BadFormat(format);
-    return parsed;
 }
 
 std::size_t CharacterCount(std::string_view text)
@@ -118,57 +80,133 @@ bool AppendNonFinite(std::string& out, Number x)
     return false;
 }
 
-void Pad(std::string& text, const FixedFormat& format)
+// Pads what was appended to `out` from `start` on to the format's width.
+void Pad(std::string& out, std::size_t start, const FixedFormat& format)
 {
-    const std::size_t length = CharacterCount(text);
+    const std::size_t length = CharacterCount(std::string_view(out).substr(start));
     const auto width = static_cast<std::size_t>(format.width);
     if (length >= width)
         return;
     if (format.leftAligned)
-        text.append(width - length, ' ');
+        out.append(width - length, ' ');
     else
-        text.insert(0, width - length, ' ');
+        out.insert(start, width - length, ' ');
+}
+
+// Grows `out` by `size` bytes for the caller to fill, and returns where
+// they start: the length is known before the digits are written, so each
+// byte is stored once rather than appended with a capacity check.
+char* Extend(std::string& out, std::size_t size)
+{
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    return out.data() + start;
+}
+
+char* Fill(char* at, char c, int count)
+{
+    if (count <= 0)
+        return at;
+    std::memset(at, c, static_cast<std::size_t>(count));
+    return at + count;
+}
+
+char* Copy(char* at, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// The digits of a form with at most MaxDigits before the point: the whole
+// part ("0" when there is none), then, with a precision, the mark and the
+// fraction, padded with zeros.
+void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, std::string_view mark)
+{
+    const std::string_view digits = form.digits();
+    const int count = static_cast<int>(digits.size());
+    const int whole = form.exponent > 0 ? form.exponent : 1;
+    std::size_t length = (form.negative ? 1 : 0) + static_cast<std::size_t>(whole);
+    if (precision > 0)
+        length += mark.size() + static_cast<std::size_t>(precision);
+    char* at = Extend(out, length);
+    if (form.negative)
+        *at++ = '-';
+    int next = 0; // the next digit to write
+    if (form.exponent <= 0) {
+        *at++ = '0';
+    } else {
+        const int shown = std::min(count, form.exponent);
+        at = Copy(at, digits.substr(0, static_cast<std::size_t>(shown)));
+        at = Fill(at, '0', form.exponent - shown);
+        next = form.exponent;
+    }
+    if (precision > 0) {
+        at = Copy(at, mark);
+        const int leadingZeros = std::min(precision, std::max(-form.exponent, 0));
+        at = Fill(at, '0', leadingZeros);
+        const int fraction = std::max(std::min(precision - leadingZeros, count - next), 0);
+        at = Copy(at, digits.substr(static_cast<std::size_t>(std::min(next, count)), static_cast<std::size_t>(fraction)));
+        Fill(at, '0', precision - leadingZeros - fraction);
+    }
 }
 
 } // namespace
+
+// "%-05.3f": left-aligned, width 5, precision 3.
+FixedFormat ParseFixedFormat(std::string_view format)
+{
+    FixedFormat parsed;
+    std::size_t pos = 0;
+    auto at = [&](std::size_t i) { return i < format.size() ? format[i] : '\0'; };
+    if (at(pos++) != '%')
+        BadFormat(format);
+    if (at(pos) == '-') {
+        parsed.leftAligned = true;
+        ++pos;
+    }
+    auto number = [&](int limit) {
+        int value = 0;
+        bool any = false;
+        while (IsDigit(at(pos))) {
+            if (value <= limit)
+                value = value * 10 + (at(pos) - '0');
+            ++pos;
+            any = true;
+        }
+        return any ? value : -1;
+    };
+    parsed.width = std::max(number(100000), 0);
+    if (at(pos++) != '.')
+        BadFormat(format);
+    const int precision = number(1000);
+    parsed.precision = precision < 0 || precision > 18 ? 2 : precision;
+    if ((at(pos) != 'f' && at(pos) != 'F') || pos + 1 != format.size())
+        BadFormat(format);
+    return parsed;
+}
+
+void AppendFixedText(std::string& out, const FixedFormat& format, Number x, const RegionalMarks& marks)
+{
+    const std::size_t start = out.size();
+    if (!AppendNonFinite(out, x)) {
+        // Without a decimal mark no fraction can be written, so the number
+        // is rounded to a whole one.
+        const int precision = marks.decimal.empty() ? 0 : format.precision;
+        const DecimalForm form = RoundToDecimalForm(x, DecimalForm::MaxDigits, precision);
+        if (form.exponent > DecimalForm::MaxDigits)
+            AppendExponentText(out, form, format.precision <= 4 ? format.precision : 0, marks);
+        else
+            AppendPlainFixed(out, form, precision, marks.decimal);
+    }
+    Pad(out, start, format);
+}
 
 std::string WriteFixedText(std::string_view format, Number x, const RegionalMarks& marks)
 {
     const FixedFormat parsed = ParseFixedFormat(format);
     std::string text;
-    text.reserve(32);
-    if (!AppendNonFinite(text, x)) {
-        // Without a decimal mark no fraction can be written, so the number
-        // is rounded to a whole one.
-        const int precision = marks.decimal.empty() ? 0 : parsed.precision;
-        const DecimalForm form = RoundToDecimalForm(x, DecimalForm::MaxDigits, precision);
-        if (form.exponent > DecimalForm::MaxDigits) {
-            AppendExponentText(text, form, parsed.precision <= 4 ? parsed.precision : 0, marks);
-        } else {
-            const std::string_view digits = form.digits();
-            const int count = static_cast<int>(digits.size());
-            if (form.negative)
-                text += '-';
-            int next = 0;
-            if (form.exponent <= 0) {
-                text += '0';
-            } else {
-                for (; next < form.exponent; ++next)
-                    text += next < count ? digits[static_cast<std::size_t>(next)] : '0';
-            }
-            if (precision > 0) {
-                text += marks.decimal;
-                int written = 0;
-                for (; written < precision && written < -form.exponent; ++written)
-                    text += '0';
-                for (; written < precision && next < count; ++written, ++next)
-                    text += digits[static_cast<std::size_t>(next)];
-                for (; written < precision; ++written)
-                    text += '0';
-            }
-        }
-    }
-    Pad(text, parsed);
+    AppendFixedText(text, parsed, x, marks);
     return text;
 }
 
@@ -177,48 +215,56 @@ std::string WriteFixedText(std::string_view format, Number x)
     return WriteFixedText(format, x, CurrentRegionalMarks());
 }
 
-std::string WritePictureText(std::string_view picture, Number x, const RegionalMarks& marks)
+PictureFormat ParsePictureFormat(std::string_view picture)
 {
-    int minimumDigits = 0;
-    bool grouped = false;
+    PictureFormat parsed;
     bool zeroSeen = false;
     for (const char c : picture) {
         if (c == ',') {
-            grouped = true;
+            parsed.grouped = true;
         } else if (c == '0' || c == '#') {
             zeroSeen = zeroSeen || c == '0';
             if (zeroSeen)
-                ++minimumDigits;
+                ++parsed.minimumDigits;
         } else {
             throw Exception("Picture '" + std::string(picture) + "' holds a character other than #, 0 and ,");
         }
     }
+    return parsed;
+}
 
-    std::string text;
-    text.reserve(40);
-    if (AppendNonFinite(text, x))
-        return text;
+void AppendPictureText(std::string& out, const PictureFormat& picture, Number x, const RegionalMarks& marks)
+{
+    if (AppendNonFinite(out, x))
+        return;
     const DecimalForm form = RoundToDecimalForm(x, DecimalForm::MaxDigits, 0);
     if (form.exponent > DecimalForm::MaxDigits) {
-        AppendExponentText(text, RoundToDecimalForm(x, 15, UnlimitedDecimals), 0, marks);
-        return text;
+        AppendExponentText(out, RoundToDecimalForm(x, 15, UnlimitedDecimals), 0, marks);
+        return;
     }
 
     const std::string_view digits = form.digits();
     const int count = form.isZero() ? 0 : form.exponent;
-    const int total = count > minimumDigits ? count : minimumDigits;
-    const bool withGroups = grouped && !marks.group.empty();
+    const int total = std::max(count, picture.minimumDigits);
+    const std::string_view group = picture.grouped ? std::string_view(marks.group) : std::string_view();
+    // A mark before every third place from the right, none before the first.
+    const std::size_t groups = group.empty() ? 0 : static_cast<std::size_t>((total - 1) / 3);
+    char* at = Extend(out, (form.negative ? 1 : 0) + static_cast<std::size_t>(total) + groups * group.size());
     if (form.negative)
-        text += '-';
+        *at++ = '-';
     for (int place = total; place >= 1; --place) {
         const int index = count - place; // into the digit string; negative for a leading "0"
-        if (index < 0)
-            text += '0';
-        else
-            text += index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
-        if (withGroups && place > 1 && (place - 1) % 3 == 0)
-            text += marks.group;
+        *at++ = index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+        if (!group.empty() && place > 1 && (place - 1) % 3 == 0)
+            at = Copy(at, group);
     }
+}
+
+std::string WritePictureText(std::string_view picture, Number x, const RegionalMarks& marks)
+{
+    const PictureFormat parsed = ParsePictureFormat(picture);
+    std::string text;
+    AppendPictureText(text, parsed, x, marks);
     return text;
 }
 

@@ -13,6 +13,16 @@ namespace lightning {
 
 namespace {
 
+// The formats are read once, not on every run.
+const FixedFormat ThreeDecimals = ParseFixedFormat("%-05.3f");      // Lightning Density, Ae
+const FixedFormat SixDecimals = ParseFixedFormat("%-9.6f");         // Ac
+const FixedFormat FiveDecimals = ParseFixedFormat("%-9.5f");        // N
+const FixedFormat EightDecimals = ParseFixedFormat("%-9.8f");       // Risk
+const FixedFormat TwoDecimals = ParseFixedFormat("%-6.2f");         // Prob 1 /
+const FixedFormat WholeNumber = ParseFixedFormat("%-03.0f");        // Thunder Days
+const PictureFormat Thousands = ParsePictureFormat("##,##0");       // 1 /
+const PictureFormat Millions = ParsePictureFormat("##,###,##0");    // Prob using LDS 1 /
+
 class ComputeRisksRun {
 public:
     ComputeRisksRun(CalculatorFace& face, const RegionalMarks& marks) : face_(face), marks_(marks) {}
@@ -20,7 +30,7 @@ public:
     void run()
     {
         const double density = lightningDensity();
-        write(TextField::Density, "%-05.3f", density);
+        write(TextField::Density, ThreeDecimals, density);
 
         const std::string zero = ZeroText(marks_);
         for (const TextField field : {TextField::Length, TextField::Height, TextField::Width})
@@ -34,9 +44,9 @@ public:
         const double ae = ExposureArea(length, width, height, abstractValues);
         const double ac = CaptureArea(ae);
         const double n = YearlyStrikes(ac, density);
-        write(TextField::Ae, "%-05.3f", ae);
-        write(TextField::Ac, "%-9.6f", ac);
-        write(TextField::N, "%-9.5f", n);
+        write(TextField::Ae, ThreeDecimals, ae);
+        write(TextField::Ac, SixDecimals, ac);
+        write(TextField::N, FiveDecimals, n);
 
         face_.setStatusColour(Colour::BtnText);
         face_.setStatusSimpleText("");
@@ -50,11 +60,10 @@ public:
 
         const double inverseRisk = InverseRisk(r);
         const double scaledInverseStrikes = ScaledInverseStrikes(n);
-        write(TextField::Risk, "%-9.8f", r);
-        write(TextField::InverseStrikes, "%-6.2f", InverseStrikes(n));
-        face_.setText(TextField::InverseRisk, WritePictureText("##,##0", inverseRisk, marks_));
-        face_.setText(TextField::ScaledInverseStrikes,
-                      WritePictureText("##,###,##0", scaledInverseStrikes, marks_));
+        write(TextField::Risk, EightDecimals, r);
+        write(TextField::InverseStrikes, TwoDecimals, InverseStrikes(n));
+        write(TextField::InverseRisk, Thousands, inverseRisk);
+        write(TextField::ScaledInverseStrikes, Millions, scaledInverseStrikes);
 
         const Verdict verdict = RiskVerdict(r);
         if (verdict.statusRed)
@@ -66,9 +75,20 @@ public:
 private:
     Number read(TextField field) const { return ReadDecimalText(face_.text(field), marks_.decimal); }
 
-    void write(TextField field, std::string_view format, Number value)
+    // Each text is written into one string of the run, whose memory the
+    // next text reuses.
+    void write(TextField field, const FixedFormat& format, Number value)
     {
-        face_.setText(field, WriteFixedText(format, value, marks_));
+        text_.clear();
+        AppendFixedText(text_, format, value, marks_);
+        face_.setText(field, text_);
+    }
+
+    void write(TextField field, const PictureFormat& picture, Number value)
+    {
+        text_.clear();
+        AppendPictureText(text_, picture, value, marks_);
+        face_.setText(field, text_);
     }
 
     // Exactly one of the three sources: the direct measurements when "Use
@@ -84,7 +104,7 @@ private:
         const Number typed = read(TextField::Density);
         if (typed > 0) {
             const double density = StoreDouble(typed);
-            write(TextField::ThunderDays, "%-03.0f", ThunderDaysFromDensity(density));
+            write(TextField::ThunderDays, WholeNumber, ThunderDaysFromDensity(density));
             return density;
         }
         return DensityFromThunderDays(read(TextField::ThunderDays));
@@ -109,6 +129,7 @@ private:
 
     CalculatorFace& face_;
     const RegionalMarks& marks_;
+    std::string text_;
 };
 
 } // namespace
