@@ -38,4 +38,9 @@ void CalculatorRecord::selectItem(int list, int index, std::string text)
         shown = std::move(text);
 }
 
+void CalculatorRecord::AssignText(std::string& shown, std::string_view text)
+{
+    shown.assign(text.data(), text.size());
+}
+
 } // namespace lightning

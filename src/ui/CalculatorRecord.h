@@ -37,7 +37,7 @@ struct CalculatorRecord final : CalculatorFace {
     void selectItem(int list, int index, std::string text = {});
 
     std::string text(TextField field) const override { return (*this)[field]; }
-    void setText(TextField field, std::string_view text) override { (*this)[field] = std::string(text); }
+    void setText(TextField field, std::string_view text) override { AssignText((*this)[field], text); }
     bool useMeasurements() const override { return measurements; }
     void setUseMeasurements(bool checked) override { measurements = checked; }
     int experimentalValuesIndex() const override { return experimentalValues; }
@@ -46,8 +46,17 @@ struct CalculatorRecord final : CalculatorFace {
     void setRiskFontColour(Colour colour) override { riskColour = colour; }
     void setRiskFontBold(bool bold) override { riskBold = bold; }
     void setStatusColour(Colour colour) override { statusColour = colour; }
-    void setStatusSimpleText(std::string_view text) override { statusSimpleText = std::string(text); }
-    void setPanelText(int panel, std::string_view text) override { panels[static_cast<std::size_t>(panel)] = std::string(text); }
+    void setStatusSimpleText(std::string_view text) override { AssignText(statusSimpleText, text); }
+    void setPanelText(int panel, std::string_view text) override
+    {
+        AssignText(panels[static_cast<std::size_t>(panel)], text);
+    }
+
+    // Puts `text` into `shown` in the memory it already has: a run sets a
+    // dozen texts, and a new string for each would be allocated and freed
+    // whenever it is longer than the short-string buffer. Not inline: GCC 12
+    // at -O2 warns falsely (-Wrestrict) on assign() inlined with a literal.
+    static void AssignText(std::string& shown, std::string_view text);
 
     friend bool operator==(const CalculatorRecord& a, const CalculatorRecord& b)
     {

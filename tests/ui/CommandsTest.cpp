@@ -245,8 +245,10 @@ TEST(ComputeRisks, stops_at_the_failing_step_and_keeps_what_it_wrote)
         record[F::ThunderDays] = "4000";
         BitBtn1Click(record, marks);
         ASSERT_EQ(record.statusColour, Colour::Red);
-        record[F::ThunderDays] = "30";
-        record[F::Density] = "0";
+        // Through the setter: GCC 12 at -O2 warns falsely (-Wrestrict) on
+        // these two literal assignments inlined here.
+        record.setText(F::ThunderDays, "30");
+        record.setText(F::Density, "0");
 
         c.arrange(record);
         const CalculatorRecord before = record;
