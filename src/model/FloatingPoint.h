@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "model/Errors.h"
 #include "model/Number.h"
 
 namespace lightning {
@@ -31,6 +33,9 @@ std::uint16_t CurrentControlWord();
 //   Divide(1, 0)  raises EZeroDivide;   Divide(0, 0) raises EInvalidOp;
 //   Multiply(LDBL_MAX, 2) raises EOverflow; an underflow gives the
 //   denormal or zero result silently. Each result is rounded once.
+//
+// They are inline: called out of line, every operand and result went
+// through memory, which cost more than the operation.
 Number Add(Number a, Number b);
 Number Subtract(Number a, Number b);
 Number Multiply(Number a, Number b);
@@ -40,5 +45,53 @@ Number Divide(Number a, Number b);
 // double range raises EOverflow: StoreDouble(1e309L) raises, StoreDouble(0.1L)
 // gives 0.1.
 double StoreDouble(Number x);
+
+namespace detail {
+
+// A result is judged against its operands: infinity from finite operands is
+// an overflow, NaN from numbers is an invalid operation.
+inline Number Checked(Number result, Number a, Number b)
+{
+    if (std::isnan(result) && !std::isnan(a) && !std::isnan(b))
+        RaiseFault(Fault::InvalidOperation);
+    if (std::isinf(result) && std::isfinite(a) && std::isfinite(b))
+        RaiseFault(Fault::Overflow);
+    return result;
+}
+
+} // namespace detail
+
+inline Number Add(Number a, Number b)
+{
+    return detail::Checked(a + b, a, b);
+}
+
+inline Number Subtract(Number a, Number b)
+{
+    return detail::Checked(a - b, a, b);
+}
+
+inline Number Multiply(Number a, Number b)
+{
+    return detail::Checked(a * b, a, b);
+}
+
+inline Number Divide(Number a, Number b)
+{
+    if (b == 0) {
+        if (a == 0 || std::isnan(a))
+            RaiseFault(Fault::InvalidOperation);
+        RaiseFault(Fault::DivisionByZero);
+    }
+    return detail::Checked(a / b, a, b);
+}
+
+inline double StoreDouble(Number x)
+{
+    const double stored = static_cast<double>(x);
+    if (std::isinf(stored) && std::isfinite(x))
+        RaiseFault(Fault::Overflow);
+    return stored;
+}
 
 } // namespace lightning
