@@ -7,12 +7,7 @@ namespace lightning {
 
 namespace {
 
-// The compiler rounds each literal to the nearest 80-bit value.
-constexpr Number Units[32] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
-};
+const auto& Units = detail::SmallPowersOfTen;
 
 constexpr Number Thirtytwos[16] = {
     1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
@@ -39,7 +34,7 @@ Number PowerOfTen(int k)
     return std::numeric_limits<Number>::quiet_NaN();
 }
 
-Number ScaleByPowerOfTen(Number value, int n)
+Number detail::ScaleByPowerOfTenInSteps(Number value, int n)
 {
     if (n == 0)
         return value;
