@@ -23,6 +23,19 @@ bool IsSpecial(char c)
     return SpecialBytes[static_cast<unsigned char>(c)];
 }
 
+// In double quotes, with its quotes doubled.
+char* WriteQuotedCsvField(char* at, std::string_view field)
+{
+    *at++ = '"';
+    for (const char c : field) {
+        if (c == '"')
+            *at++ = '"';
+        *at++ = c;
+    }
+    *at++ = '"';
+    return at;
+}
+
 } // namespace
 
 CsvReader::CsvReader(ByteSource& source, std::size_t bufferSize)
@@ -177,18 +190,15 @@ bool CsvReader::next(CsvRecord& record)
 
 char* WriteCsvField(char* at, std::string_view field)
 {
-    if (std::find_if(field.begin(), field.end(), IsSpecial) == field.end()) {
-        if (!field.empty())
-            std::memcpy(at, field.data(), field.size());
-        return at + field.size();
-    }
-    *at++ = '"';
+    // Copied while it is checked: most fields are a few bytes, for which a
+    // scan and then a call to memcpy cost more than the copy. A field that
+    // needs quotes is written again over what was copied.
+    char* const start = at;
     for (const char c : field) {
-        if (c == '"')
-            *at++ = '"';
+        if (IsSpecial(c))
+            return WriteQuotedCsvField(start, field);
         *at++ = c;
     }
-    *at++ = '"';
     return at;
 }
 

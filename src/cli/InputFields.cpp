@@ -1,5 +1,6 @@
 #include "cli/InputFields.h"
 
+#include <algorithm>
 #include <array>
 
 #include "model/FactorTables.h"
@@ -58,7 +59,7 @@ std::optional<int> FindListItem(int list, std::string_view value)
 {
     const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
     const bool allDigits =
-        !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
+        !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (allDigits) {
         // No list is longer than 9 items: a longer run of digits is no index,
         // and need not be converted (it could overflow).
