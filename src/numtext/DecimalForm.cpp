@@ -33,18 +33,20 @@ std::uint64_t RoundToWhole(Number y)
     return significand - TwoTo63;
 }
 
-// e of magnitude in [2^e, 2^(e+1)): read from the exponent field of a
-// normal number; any other encoding goes to ilogb as before.
-int BinaryExponent(Number magnitude)
+// e of |x| in [2^e, 2^(e+1)): read from the exponent field of a normal
+// number; any other encoding goes to ilogb as before. Read from x, which
+// the caller passed in memory, rather than from a copy just stored: an
+// 80-bit store is not forwarded to the narrower loads that follow it.
+int BinaryExponent(const Number& x)
 {
     unsigned char bytes[sizeof(Number)];
-    std::memcpy(bytes, &magnitude, sizeof bytes);
+    std::memcpy(bytes, &x, sizeof bytes);
     std::uint64_t significand = 0;
     std::memcpy(&significand, bytes, sizeof significand);
     const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
     if (biased != 0 && biased != 0x7FFF && (significand & TwoTo63) != 0)
         return biased - 16383;
-    return std::ilogb(magnitude);
+    return std::ilogb(x);
 }
 
 // The magnitude as a whole number of 18 digits and the count of digits
@@ -54,9 +56,9 @@ struct EighteenDigits {
     int exponent;
 };
 
-EighteenDigits ToEighteenDigits(Number magnitude)
+// e is the binary exponent of the magnitude.
+EighteenDigits ToEighteenDigits(Number magnitude, int e)
 {
-    const int e = BinaryExponent(magnitude);
     // floor(e * log10(2)) + 1 by a fixed-point factor; the shift floors for
     // negative e as well.
     int d = ((e * 19728) >> 16) + 1;
@@ -127,7 +129,7 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
     if (magnitude < LDBL_MIN) // zero, either sign, and every subnormal
         return form;
 
-    const EighteenDigits whole = ToEighteenDigits(magnitude);
+    const EighteenDigits whole = ToEighteenDigits(magnitude, BinaryExponent(x));
     char candidate[DecimalForm::MaxDigits];
     WriteEighteenDigits(candidate, whole.digits);
     int exponent = whole.exponent;
