@@ -118,18 +118,33 @@ char* Copy(char* at, std::string_view text)
     return at + text.size();
 }
 
+std::size_t ContinuationBytes(std::string_view text)
+{
+    return text.size() - CharacterCount(text);
+}
+
 // The digits of a form with at most MaxDigits before the point: the whole
 // part ("0" when there is none), then, with a precision, the mark and the
-// fraction, padded with zeros.
-void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, std::string_view mark)
+// fraction, padded with zeros; and the blanks of the width. The length is
+// known before anything is written, so the string grows once.
+void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, std::string_view mark,
+                      const FixedFormat& format)
 {
     const std::string_view digits = form.digits();
     const int count = static_cast<int>(digits.size());
     const int whole = form.exponent > 0 ? form.exponent : 1;
     std::size_t length = (form.negative ? 1 : 0) + static_cast<std::size_t>(whole);
-    if (precision > 0)
+    std::size_t characters = length;
+    if (precision > 0) {
         length += mark.size() + static_cast<std::size_t>(precision);
-    char* at = Extend(out, length);
+        characters = length - ContinuationBytes(mark);
+    }
+    const auto width = static_cast<std::size_t>(format.width);
+    const int blanks = width > characters ? static_cast<int>(width - characters) : 0;
+
+    char* at = Extend(out, length + static_cast<std::size_t>(blanks));
+    if (!format.leftAligned)
+        at = Fill(at, ' ', blanks);
     if (form.negative)
         *at++ = '-';
     int next = 0; // the next digit to write
@@ -147,8 +162,10 @@ void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, 
         at = Fill(at, '0', leadingZeros);
         const int fraction = std::max(std::min(precision - leadingZeros, count - next), 0);
         at = Copy(at, digits.substr(static_cast<std::size_t>(std::min(next, count)), static_cast<std::size_t>(fraction)));
-        Fill(at, '0', precision - leadingZeros - fraction);
+        at = Fill(at, '0', precision - leadingZeros - fraction);
     }
+    if (format.leftAligned)
+        Fill(at, ' ', blanks);
 }
 
 } // namespace
@@ -194,10 +211,11 @@ void AppendFixedText(std::string& out, const FixedFormat& format, Number x, cons
         // is rounded to a whole one.
         const int precision = marks.decimal.empty() ? 0 : format.precision;
         const DecimalForm form = RoundToDecimalForm(x, DecimalForm::MaxDigits, precision);
-        if (form.exponent > DecimalForm::MaxDigits)
-            AppendExponentText(out, form, format.precision <= 4 ? format.precision : 0, marks);
-        else
-            AppendPlainFixed(out, form, precision, marks.decimal);
+        if (form.exponent <= DecimalForm::MaxDigits) {
+            AppendPlainFixed(out, form, precision, marks.decimal, format);
+            return;
+        }
+        AppendExponentText(out, form, format.precision <= 4 ? format.precision : 0, marks);
     }
     Pad(out, start, format);
 }
