@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace lightning::cli {
@@ -23,11 +24,44 @@ bool IsSpecial(char c)
     return SpecialBytes[static_cast<unsigned char>(c)];
 }
 
-// In double quotes, with its quotes doubled.
+std::uint64_t LoadWord(const char* bytes)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+constexpr std::uint64_t Ones = 0x0101010101010101;
+
+// Non-zero exactly when one of the eight bytes of v is zero.
+std::uint64_t HasZeroByte(std::uint64_t v)
+{
+    return (v - Ones) & ~v & 0x8080808080808080;
+}
+
+// Whether one of the eight bytes of `word` is one of SpecialBytes, each
+// made zero in turn.
+bool HasSpecialByte(std::uint64_t word)
+{
+    return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
+            HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
+}
+
+// In double quotes, with its quotes doubled. Words up to the first quote
+// are copied whole: the panel texts and grouped figures that need quotes
+// for a "," rarely hold a quote.
 char* WriteQuotedCsvField(char* at, std::string_view field)
 {
     *at++ = '"';
-    for (const char c : field) {
+    std::size_t i = 0;
+    for (; i + 8 <= field.size(); i += 8) {
+        const std::uint64_t word = LoadWord(field.data() + i);
+        if (HasZeroByte(word ^ (Ones * '"')))
+            break;
+        std::memcpy(at, &word, 8);
+        at += 8;
+    }
+    for (const char c : field.substr(i)) {
         if (c == '"')
             *at++ = '"';
         *at++ = c;
@@ -190,16 +224,47 @@ bool CsvReader::next(CsvRecord& record)
 
 char* WriteCsvField(char* at, std::string_view field)
 {
-    // Copied while it is checked: most fields are a few bytes, for which a
-    // scan and then a call to memcpy cost more than the copy. A field that
-    // needs quotes is written again over what was copied.
-    char* const start = at;
-    for (const char c : field) {
-        if (IsSpecial(c))
-            return WriteQuotedCsvField(start, field);
-        *at++ = c;
+    // Checked and copied a word at a time: a batch writes some thirty
+    // fields a row, most of a few bytes, for which a byte-by-byte scan and a
+    // call to memcpy cost more than the copy. Shorter than a word, the
+    // field is read as two overlapping halves (or its first, middle and
+    // last byte), as memcpy does for small sizes; every byte is checked.
+    const char* const bytes = field.data();
+    const std::size_t size = field.size();
+    if (size >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            const std::uint64_t word = LoadWord(bytes + i);
+            if (HasSpecialByte(word))
+                return WriteQuotedCsvField(at, field);
+            std::memcpy(at + i, &word, 8);
+        }
+        if (i < size) { // the last eight bytes, overlapping the ones before
+            const std::uint64_t word = LoadWord(bytes + size - 8);
+            if (HasSpecialByte(word))
+                return WriteQuotedCsvField(at, field);
+            std::memcpy(at + size - 8, &word, 8);
+        }
+    } else if (size >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + size - 4, 4);
+        if (HasSpecialByte(first | (std::uint64_t{last} << 32)))
+            return WriteQuotedCsvField(at, field);
+        std::memcpy(at, &first, 4);
+        std::memcpy(at + size - 4, &last, 4);
+    } else if (size > 0) {
+        const char first = bytes[0];
+        const char middle = bytes[size / 2];
+        const char last = bytes[size - 1];
+        if (IsSpecial(first) || IsSpecial(middle) || IsSpecial(last))
+            return WriteQuotedCsvField(at, field);
+        at[0] = first;
+        at[size / 2] = middle;
+        at[size - 1] = last;
     }
-    return at;
+    return at + size;
 }
 
 void AppendCsvField(std::string& out, std::string_view field)
