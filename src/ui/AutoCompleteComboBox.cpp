@@ -22,6 +22,18 @@ AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
     });
 }
 
+void AutoCompleteComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // Some item texts are wider than the field in this font; a list that is
+    // not being typed into shows its text from the beginning, not scrolled
+    // to where the cursor last stood. The open list takes the focus without
+    // this mattering: the field is shown again when it closes.
+    if (view()->isVisible())
+        return;
+    lineEdit()->setCursorPosition(0);
+}
+
 int AutoCompleteComboBox::findPrefix(const QString& typed) const
 {
     for (int i = 0; i < count(); ++i) {

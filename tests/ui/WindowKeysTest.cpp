@@ -179,6 +179,18 @@ private slots:
         QCOMPARE(computed_, 0);
     }
 
+    void a_list_left_by_tab_shows_its_text_from_the_beginning()
+    {
+        // "Station of Electricity, Factory, Radio Station" is wider than the field.
+        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox3"));
+        combo->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), combo);
+        test::Press(*window_, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != combo);
+        QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+        QCOMPARE(combo->currentIndex(), 2);
+    }
+
     void typing_into_a_list_completes_from_its_items_data()
     {
         QTest::addColumn<QString>("keys"); // '\b' stands for Backspace
