@@ -1,6 +1,7 @@
 #include "numtext/DecimalForm.h"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -92,33 +93,58 @@ constexpr auto DigitPairs = [] {
     return pairs;
 }();
 
-void WriteTwoDigits(char* out, std::uint32_t value)
+// For each pair "00" to "99": bit 0 set when its first digit is not 0,
+// bit 1 when its second is not.
+constexpr auto NonZeroInPairs = [] {
+    std::array<unsigned char, 100> bits{};
+    for (int i = 0; i < 100; ++i)
+        bits[static_cast<std::size_t>(i)] = static_cast<unsigned char>((i / 10 != 0 ? 1 : 0) | (i % 10 != 0 ? 2 : 0));
+    return bits;
+}();
+
+// Writes the two digits of value < 100 at `out`; returns its NonZeroInPairs bits.
+unsigned WriteTwoDigits(char* out, std::uint32_t value)
 {
     std::memcpy(out, &DigitPairs[2 * value], 2);
+    return NonZeroInPairs[value];
 }
 
-// The nine digits of value < 10^9, leading zeros included. One digit at a
-// time, each division waits for the one before; split into a digit and two
-// halves of four, two digits a step, the chains are short and independent.
-void WriteNineDigits(char* out, std::uint32_t value)
+// Writes the nine digits of value < 10^9 at `out`, leading zeros included,
+// and returns one bit a digit, bit 0 for the first, set for a digit other
+// than 0. One digit at a time, each division waits for the one before;
+// split into a digit and two halves of four, two digits a step, the chains
+// are short and independent.
+unsigned WriteNineDigits(char* out, std::uint32_t value)
 {
-    out[0] = static_cast<char>('0' + value / 100000000);
+    const std::uint32_t first = value / 100000000;
+    out[0] = static_cast<char>('0' + first);
     const std::uint32_t eight = value % 100000000;
     const std::uint32_t high = eight / 10000;
     const std::uint32_t low = eight % 10000;
-    WriteTwoDigits(out + 1, high / 100);
-    WriteTwoDigits(out + 3, high % 100);
-    WriteTwoDigits(out + 5, low / 100);
-    WriteTwoDigits(out + 7, low % 100);
+    return (first != 0 ? 1u : 0u) | WriteTwoDigits(out + 1, high / 100) << 1 |
+           WriteTwoDigits(out + 3, high % 100) << 3 | WriteTwoDigits(out + 5, low / 100) << 5 |
+           WriteTwoDigits(out + 7, low % 100) << 7;
 }
 
-// The eighteen digits of value < 10^18, leading zeros included.
-void WriteEighteenDigits(char* out, std::uint64_t value)
+// Writes the eighteen digits of value < 10^18, leading zeros included; the
+// bits as WriteNineDigits gives them.
+unsigned WriteEighteenDigits(char* out, std::uint64_t value)
 {
     constexpr std::uint64_t Ten9 = 1000000000;
-    WriteNineDigits(out, static_cast<std::uint32_t>(value / Ten9));
-    WriteNineDigits(out + 9, static_cast<std::uint32_t>(value % Ten9));
+    return WriteNineDigits(out, static_cast<std::uint32_t>(value / Ten9)) |
+           WriteNineDigits(out + 9, static_cast<std::uint32_t>(value % Ten9)) << 9;
 }
+
+// 5 * 10^(17 - cut): half a unit of the last of `cut` digits out of 18.
+constexpr auto HalfUnits = [] {
+    std::array<std::uint64_t, DecimalForm::MaxDigits> halves{};
+    std::uint64_t half = 5;
+    for (int cut = DecimalForm::MaxDigits - 1; cut >= 0; --cut) {
+        halves[static_cast<std::size_t>(cut)] = half;
+        half *= 10;
+    }
+    return halves;
+}();
 
 } // namespace
 
@@ -130,33 +156,32 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
         return form;
 
     const EighteenDigits whole = ToEighteenDigits(magnitude, BinaryExponent(x));
-    char candidate[DecimalForm::MaxDigits];
-    WriteEighteenDigits(candidate, whole.digits);
-    int exponent = whole.exponent;
+    const int exponent = whole.exponent;
 
     const long long wanted = static_cast<long long>(exponent) + decimals;
     if (wanted < 0)
         return form;
     const int cut = wanted > digitLimit ? digitLimit : static_cast<int>(wanted);
 
-    int kept = cut;
-    if (cut < DecimalForm::MaxDigits && candidate[cut] >= '5') {
-        // Half away from zero at the wanted place; a carry out of the first
-        // digit leaves "1" one place higher.
-        int i = cut - 1;
-        while (i >= 0 && candidate[i] == '9')
-            --i;
-        if (i < 0) {
-            candidate[0] = '1';
-            kept = 1;
-            ++exponent;
-        } else {
-            ++candidate[i];
-            kept = i + 1;
-        }
+    // Half away from zero at the wanted place: adding 5 just after it
+    // carries into the digits kept exactly when that digit is 5 or more.
+    // A carry out of the first digit leaves "1" one place higher.
+    std::uint64_t rounded = whole.digits;
+    if (cut < DecimalForm::MaxDigits)
+        rounded += HalfUnits[cut];
+    if (rounded >= Ten18) {
+        form.digitBuffer[0] = '1';
+        form.digitCount = 1;
+        form.exponent = exponent + 1;
+        form.negative = std::signbit(x);
+        return form;
     }
-    while (kept > 0 && candidate[kept - 1] == '0')
-        --kept;
+    char candidate[DecimalForm::MaxDigits];
+    const unsigned nonZero = WriteEighteenDigits(candidate, rounded);
+    // The zeros at the end of the digits kept are dropped: the last kept is
+    // the highest digit other than 0 below the cut. A loop back over the
+    // zeros took a mispredicted branch on almost every number.
+    const int kept = static_cast<int>(std::bit_width(nonZero & ((1u << cut) - 1)));
     if (kept == 0)
         return form;
 
