@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "app/ErrorText.h"
+#include "ui/ErrorDialogText.h"
 
 namespace lightning {
 

@@ -4,28 +4,17 @@
 #include <array>
 #include <vector>
 
-#include "cli/DialogText.h"
 #include "cli/InputFields.h"
 #include "cli/Options.h"
 #include "cli/OutputFields.h"
+#include "cli/Quoted.h"
 #include "model/Errors.h"
 #include "ui/Commands.h"
+#include "ui/ErrorDialogText.h"
 
 namespace lightning::cli {
 
 namespace {
-
-std::string Quoted(std::string_view text)
-{
-    // Appended piece by piece: GCC 12 at -O2 and above warns falsely
-    // (-Wrestrict) on a literal + std::string.
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
 
 // The input of each column, nullptr for a column passed through.
 std::vector<const InputField*> ReadHeader(const CsvRecord& header, bool extraColumns)
@@ -101,7 +90,7 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
                     // The window's dialog text; an error could in principle
                     // have an empty message, so the text alone cannot mark
                     // the failure.
-                    error = DialogText(failure.message());
+                    error = ErrorDialogText(failure.message());
                     if (error.empty())
                         error = "(an error with no message)";
                 } catch (const std::exception& failure) {

@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "cli/DialogText.h"
 #include "cli/ShortestText.h"
 #include "model/Errors.h"
 #include "model/FactorTables.h"
@@ -12,6 +11,7 @@
 #include "model/RiskModel.h"
 #include "numtext/ReadDecimalText.h"
 #include "ui/Commands.h"
+#include "ui/ErrorDialogText.h"
 
 namespace lightning::cli {
 
@@ -30,7 +30,7 @@ public:
         try {
             steps();
         } catch (const Exception& error) {
-            breakdown_.error = DialogText(error.message());
+            breakdown_.error = ErrorDialogText(error.message());
         }
         return std::move(breakdown_);
     }
@@ -133,7 +133,7 @@ private:
             breakdown_.steps.push_back(std::move(entry));
             return result;
         } catch (const Exception& error) {
-            entry.error = DialogText(error.message());
+            entry.error = ErrorDialogText(error.message());
             breakdown_.steps.push_back(std::move(entry));
             throw;
         }

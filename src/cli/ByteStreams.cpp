@@ -9,21 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/Quoted.h"
+
 namespace lightning::cli {
 
 namespace {
-
-std::string Quoted(std::string_view text)
-{
-    // Appended piece by piece: GCC 12 at -O2 and above warns falsely
-    // (-Wrestrict) on a literal + std::string.
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
 
 [[noreturn]] void Fail(const char* what, const std::string& name, int error)
 {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "cli/DialogText.h"
 #include "cli/InputFields.h"
 #include "cli/Json.h"
 #include "cli/OutputFields.h"
@@ -10,6 +9,7 @@
 #include "model/Errors.h"
 #include "model/FactorTables.h"
 #include "ui/Commands.h"
+#include "ui/ErrorDialogText.h"
 
 namespace lightning::cli {
 
@@ -80,7 +80,7 @@ ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMark
         BitBtn1Click(result.window, marks);
     } catch (const Exception& error) {
         result.failed = true;
-        result.error = DialogText(error.message());
+        result.error = ErrorDialogText(error.message());
     }
     return result;
 }

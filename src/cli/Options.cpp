@@ -1,23 +1,12 @@
 #include "cli/Options.h"
 
+#include "cli/Quoted.h"
 #include "cli/Utf8.h"
 #include "model/FactorTables.h"
 
 namespace lightning::cli {
 
 namespace {
-
-std::string Quoted(std::string_view text)
-{
-    // Appended piece by piece: GCC 12 at -O2 and above warns falsely
-    // (-Wrestrict) on a literal + std::string.
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
 
 std::string CheckedMark(const std::string& mark, std::string_view option)
 {

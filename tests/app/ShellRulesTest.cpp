@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "app/ApplicationTitle.h"
-#include "app/ErrorText.h"
+#include "ui/ErrorDialogText.h"
 
 using namespace lightning;
 

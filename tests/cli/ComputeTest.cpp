@@ -3,35 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "cli/DialogText.h"
 
 namespace lightning::cli {
 namespace {
 
 using test::RunInProcess;
-
-TEST(DialogText, appends_a_full_stop_after_a_last_byte_above_the_point)
-{
-    const struct Case {
-        const char* message;
-        const char* text;
-    } cases[] = {
-        {"Floating point overflow", "Floating point overflow."},
-        {"'x' is not a valid floating point value", "'x' is not a valid floating point value."},
-        {"Done.", "Done."},
-        {"(x)", "(x)"},
-        {"ends in a quote\"", "ends in a quote\""},
-        {"ends in a dash -", "ends in a dash -"},
-        {"ends in a slash /", "ends in a slash /."},
-        {"ends in a digit 0", "ends in a digit 0."},
-        {"ends in UTF-8 ã", "ends in UTF-8 ã."},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(DialogText(c.message), c.text);
-    }
-}
 
 TEST(Compute, prints_the_worked_run_as_the_window_shows_it)
 {

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "app/ErrorText.h"
+#include "ui/ErrorDialogText.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/StatusBar.h"
 #include "WindowTestSupport.h"
