@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "cli/InputFields.h"
@@ -40,6 +41,60 @@ std::vector<const InputField*> ReadHeader(const CsvRecord& header, bool extraCol
     return columns;
 }
 
+// Puts a window back to its start before a row, all but the inputs that the
+// row's columns set anyway: every row that runs has all its columns put in
+// first, so what an earlier row left in them never shows. Copying the
+// whole record took about a tenth of a row, most of it the list texts.
+class WindowReset {
+public:
+    explicit WindowReset(std::span<const InputField* const> columns)
+    {
+        for (const InputField* field : columns) {
+            if (field == nullptr)
+                continue;
+            switch (field->kind) {
+            case InputKind::Text:
+                textSet_[static_cast<std::size_t>(field->text)] = true;
+                break;
+            case InputKind::Flag:
+                (field->flag == Flag::UseMeasurements ? measurementsSet_ : experimentalValuesSet_) = true;
+                break;
+            case InputKind::List:
+                listSet_[static_cast<std::size_t>(field->list)] = true;
+                break;
+            }
+        }
+    }
+
+    void apply(CalculatorRecord& window, const CalculatorRecord& start) const
+    {
+        for (std::size_t i = 0; i < window.texts.size(); ++i)
+            if (!textSet_[i])
+                window.texts[i] = start.texts[i];
+        if (!measurementsSet_)
+            window.measurements = start.measurements;
+        if (!experimentalValuesSet_)
+            window.experimentalValues = start.experimentalValues;
+        for (std::size_t i = 0; i < window.lists.size(); ++i) {
+            if (!listSet_[i]) {
+                window.lists[i] = start.lists[i];
+                window.listTexts[i] = start.listTexts[i];
+            }
+        }
+        window.riskColour = start.riskColour;
+        window.riskBold = start.riskBold;
+        window.statusColour = start.statusColour;
+        window.statusSimpleText = start.statusSimpleText;
+        window.panels = start.panels;
+    }
+
+private:
+    std::array<bool, CalculatorRecord::TextFieldCount> textSet_{};
+    bool measurementsSet_ = false;
+    bool experimentalValuesSet_ = false;
+    std::array<bool, 5> listSet_{};
+};
+
 } // namespace
 
 BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
@@ -63,12 +118,13 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
     }
 
     BatchCounts counts;
+    const WindowReset reset(columns);
     CalculatorRecord window = settings.start;
     std::string error;
     std::string message;
     while (reader.next(record)) {
         ++counts.rows;
-        window = settings.start;
+        reset.apply(window, settings.start);
         error.clear();
         bool ran = false;
 
@@ -101,9 +157,10 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
 
         // The row is written in place: a bound first, then the fields.
         const std::size_t shown = std::min(record.count, columnCount);
-        std::array<std::string_view, OutputCount> outputs{};
-        if (ran)
-            outputs = OutputValues(window);
+        // Made in place, not filled in after being cleared: the two block
+        // moves of the array cost more than the views.
+        const std::array<std::string_view, OutputCount> outputs =
+            ran ? OutputValues(window) : std::array<std::string_view, OutputCount>{};
         std::size_t bound = columnCount + OutputCount + 2 + CsvFieldBound(error);
         for (std::size_t i = 0; i < shown; ++i)
             bound += CsvFieldBound(record.fields[i]);

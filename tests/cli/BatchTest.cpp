@@ -108,6 +108,30 @@ TEST(Batch, starts_every_row_from_a_fresh_window)
     EXPECT_EQ(outcome.code, 1);
 }
 
+TEST(Batch, gives_every_row_what_it_gives_alone_whichever_row_came_before)
+{
+    // The columns' inputs are not put back to the start between rows, only
+    // set again: a list left with a typed text, or on another item, must
+    // show nothing of it in the next row.
+    const std::vector<std::string> rows = {"30,0,Hills", "30,x,3", "30,0,1", "30,0,x", "0,0,2", "30,0,1"};
+    std::string all = "thunder-days,occupancy,topography\n";
+    for (const std::string& row : rows)
+        all += row + "\n";
+    const std::vector<std::string> options = {"batch", "--length", "10", "--width", "10", "--height", "5"};
+    const test::Outcome together = RunInProcess(options, all);
+    const auto written = ReadCsv(together.out);
+    ASSERT_EQ(written.size(), rows.size() + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const test::Outcome alone =
+            RunInProcess(options, "thunder-days,occupancy,topography\n" + rows[i] + "\n");
+        const auto expected = ReadCsv(alone.out);
+        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_EQ(written[i + 1], expected[1]) << "row " << rows[i];
+    }
+    EXPECT_NE(written[2][Column(written[0], "error")], "") << "the typed list text is no item";
+    EXPECT_EQ(written[3][Column(written[0], "error")], "");
+}
+
 TEST(Batch, takes_options_for_the_columns_it_lacks_and_writes_the_marks_it_is_given)
 {
     const std::string input = "height,location\n5,0\n5,\"Isolated structure > neighbors\"\n";
