@@ -98,6 +98,18 @@ int CsvReader::peek()
 
 std::string& CsvReader::startField(CsvRecord& record)
 {
+    // Every field of a batch comes here: the usual case, a string kept from
+    // the record before, is kept short enough to be inlined.
+    if (record.count < record.fields.size() && record.count < MaxFields) {
+        std::string& field = record.fields[record.count++];
+        field.clear();
+        return field;
+    }
+    return startNewField(record);
+}
+
+std::string& CsvReader::startNewField(CsvRecord& record)
+{
     if (record.count >= MaxFields) {
         if (record.problem.empty())
             record.problem = "more than " + std::to_string(MaxFields) + " fields";
@@ -113,7 +125,7 @@ std::string& CsvReader::startField(CsvRecord& record)
 
 void CsvReader::append(CsvRecord& record, std::string& field, const char* bytes, std::size_t size)
 {
-    if (recordBytes_ + size > MaxRecordBytes) {
+    if (recordBytes_ + size > MaxRecordBytes) [[unlikely]] {
         if (record.problem.empty())
             record.problem = "longer than " + std::to_string(MaxRecordBytes) + " bytes";
         size = MaxRecordBytes - std::min(recordBytes_, MaxRecordBytes);

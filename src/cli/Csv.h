@@ -49,6 +49,7 @@ private:
     int peek();
     bool fill();
     std::string& startField(CsvRecord& record);
+    std::string& startNewField(CsvRecord& record);
     void append(CsvRecord& record, std::string& field, const char* bytes, std::size_t size);
     void endOfLine(int c);
 
