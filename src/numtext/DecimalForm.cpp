@@ -13,6 +13,7 @@ namespace lightning {
 
 namespace {
 
+constexpr std::uint64_t Ten9 = 1000000000;
 constexpr std::uint64_t Ten17 = 100000000000000000;
 constexpr std::uint64_t Ten18 = 1000000000000000000;
 constexpr std::uint64_t TwoTo63 = std::uint64_t{1} << 63;
@@ -130,7 +131,6 @@ unsigned WriteNineDigits(char* out, std::uint32_t value)
 // bits as WriteNineDigits gives them.
 unsigned WriteEighteenDigits(char* out, std::uint64_t value)
 {
-    constexpr std::uint64_t Ten9 = 1000000000;
     return WriteNineDigits(out, static_cast<std::uint32_t>(value / Ten9)) |
            WriteNineDigits(out + 9, static_cast<std::uint32_t>(value % Ten9)) << 9;
 }
@@ -176,8 +176,12 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
         form.negative = std::signbit(x);
         return form;
     }
+    // Only the digits up to the cut are kept; the fixed and picture texts
+    // keep nine or fewer for all but the largest numbers, and the lower nine
+    // digits then need not be written at all.
     char candidate[DecimalForm::MaxDigits];
-    const unsigned nonZero = WriteEighteenDigits(candidate, rounded);
+    const unsigned nonZero = cut <= 9 ? WriteNineDigits(candidate, static_cast<std::uint32_t>(rounded / Ten9))
+                                      : WriteEighteenDigits(candidate, rounded);
     // The zeros at the end of the digits kept are dropped: the last kept is
     // the highest digit other than 0 below the cut. A loop back over the
     // zeros took a mispredicted branch on almost every number.
