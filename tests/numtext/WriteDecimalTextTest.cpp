@@ -188,6 +188,31 @@ TEST(DecimalForm, rounds_to_eighteen_digits_then_half_away_from_zero)
     EXPECT_EQ(smallest.digits().substr(0, 6), "336210");
 }
 
+TEST(DecimalForm, keeps_the_same_digits_on_either_side_of_nine)
+{
+    // 123456789.0123456789 (exactly representable to 18 digits): nine
+    // digits before the point, so the cut moves past the ninth digit with
+    // the decimals.
+    const Number x = 123456789.0123456789L;
+    EXPECT_EQ(RoundToDecimalForm(x, 18, 0).digits(), "123456789");
+    EXPECT_EQ(RoundToDecimalForm(x, 18, 1).digits(), "123456789");
+    EXPECT_EQ(RoundToDecimalForm(x, 18, 2).digits(), "12345678901");
+    EXPECT_EQ(RoundToDecimalForm(x, 18, 4).digits(), "1234567890123");
+    EXPECT_EQ(RoundToDecimalForm(x, 9, 4).digits(), "123456789");
+    EXPECT_EQ(RoundToDecimalForm(x, 8, 4).digits(), "12345679");
+    EXPECT_EQ(RoundToDecimalForm(x, 10, 4).digits(), "123456789");
+    // A carry at the ninth digit runs through all of them, and one at the
+    // tenth stops in the ninth.
+    const DecimalForm carry = RoundToDecimalForm(999999999.5L, 18, 0);
+    EXPECT_EQ(carry.digits(), "1");
+    EXPECT_EQ(carry.exponent, 10);
+    EXPECT_EQ(RoundToDecimalForm(999999999.5L, 18, 1).digits(), "9999999995");
+    EXPECT_EQ(RoundToDecimalForm(123456789.96L, 18, 1).digits(), "12345679");
+    EXPECT_EQ(RoundToDecimalForm(123456789.96L, 18, 1).exponent, 9);
+    EXPECT_EQ(RoundToDecimalForm(0.1234567891L, 18, 9).digits(), "123456789");
+    EXPECT_EQ(RoundToDecimalForm(0.1234567891L, 18, 10).digits(), "1234567891");
+}
+
 TEST(DecimalForm, never_exceeds_eighteen_digits_just_below_a_power_of_ten)
 {
     for (int k = -300; k <= 300; ++k) {
