@@ -6,6 +6,21 @@
 
 namespace lightning {
 
+namespace {
+
+// The field's text with its selected part taken out, and the cursor where
+// that part began; false when nothing was selected.
+bool CutSelection(const QLineEdit& field, QString& text, int& cursor)
+{
+    if (!field.hasSelectedText())
+        return false;
+    cursor = field.selectionStart();
+    text.remove(cursor, field.selectedText().size());
+    return true;
+}
+
+} // namespace
+
 AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
@@ -99,10 +114,7 @@ void AutoCompleteComboBox::typeText(const QString& typed)
     QLineEdit* field = lineEdit();
     QString text = field->text();
     int cursor = field->cursorPosition();
-    if (field->hasSelectedText()) {
-        cursor = field->selectionStart();
-        text.remove(cursor, field->selectedText().size());
-    }
+    CutSelection(*field, text, cursor);
     text.insert(cursor, typed);
     cursor += typed.size();
 
@@ -127,10 +139,7 @@ void AutoCompleteComboBox::backspace()
     QLineEdit* field = lineEdit();
     QString text = field->text();
     int cursor = field->cursorPosition();
-    if (field->hasSelectedText()) {
-        cursor = field->selectionStart();
-        text.remove(cursor, field->selectedText().size());
-    } else if (cursor > 0) {
+    if (!CutSelection(*field, text, cursor) && cursor > 0) {
         --cursor;
         text.remove(cursor, 1);
     }
