@@ -24,7 +24,7 @@ std::vector<const InputField*> ReadHeader(const CsvRecord& header, bool extraCol
     if (!header.problem.empty())
         throw UsageError(where + "the header row has " + header.problem);
     std::vector<const InputField*> columns;
-    for (const std::string& name : header.values()) {
+    for (const std::string_view name : header.values()) {
         const InputField* field = FindInputField(name);
         if (field == nullptr && !extraColumns) {
             std::string known;
@@ -41,10 +41,10 @@ std::vector<const InputField*> ReadHeader(const CsvRecord& header, bool extraCol
     return columns;
 }
 
-// Puts a window back to its start before a row, all but the inputs that the
-// row's columns set anyway: every row that runs has all its columns put in
-// first, so what an earlier row left in them never shows. Copying the
-// whole record took about a tenth of a row, most of it the list texts.
+// Puts a window back to its start, all but the inputs that the row's
+// columns set anyway: every row that runs has all its columns put in first,
+// so what an earlier row left in them never shows. Copying the whole record
+// took about a tenth of a row, most of it the list texts.
 class WindowReset {
 public:
     explicit WindowReset(std::span<const InputField* const> columns)
@@ -66,10 +66,13 @@ public:
         }
     }
 
-    void apply(CalculatorRecord& window, const CalculatorRecord& start) const
+    // Before a row: the inputs only. A run that succeeds writes every
+    // output, whatever they held, so the outputs of the row before need
+    // not be put back; a run that fails is run again after `whole`.
+    void inputs(CalculatorRecord& window, const CalculatorRecord& start) const
     {
-        for (std::size_t i = 0; i < window.texts.size(); ++i)
-            if (!textSet_[i])
+        for (const TextField field : InputTexts)
+            if (const auto i = static_cast<std::size_t>(field); !textSet_[i])
                 window.texts[i] = start.texts[i];
         if (!measurementsSet_)
             window.measurements = start.measurements;
@@ -81,6 +84,15 @@ public:
                 window.listTexts[i] = start.listTexts[i];
             }
         }
+    }
+
+    // Everything but the row's columns: the window as it opens.
+    void whole(CalculatorRecord& window, const CalculatorRecord& start) const
+    {
+        for (std::size_t i = 0; i < window.texts.size(); ++i)
+            if (!textSet_[i])
+                window.texts[i] = start.texts[i];
+        inputs(window, start);
         window.riskColour = start.riskColour;
         window.riskBold = start.riskBold;
         window.statusColour = start.statusColour;
@@ -93,7 +105,44 @@ private:
     bool measurementsSet_ = false;
     bool experimentalValuesSet_ = false;
     std::array<bool, 5> listSet_{};
+
+    // The texts Compute Risks reads.
+    static constexpr TextField InputTexts[] = {TextField::ThunderDays, TextField::ThundersPerYear,
+                                               TextField::AreaSize,    TextField::Density,
+                                               TextField::Length,      TextField::Width,
+                                               TextField::Height};
 };
+
+// Puts a row's fields into the window; false when a tick value is none.
+bool PutRow(CalculatorRecord& window, std::span<const InputField* const> columns, const CsvRecord& record,
+            std::string& error)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] != nullptr && !ApplyInput(window, *columns[i], record.fields[i])) {
+            error = std::string(columns[i]->name) + ": " + Quoted(record.fields[i]) +
+                    " is no tick value (yes, no, 1, 0, true, false, on, off)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Compute Risks; the dialog's text of its error, empty when it succeeds.
+std::string Compute(CalculatorRecord& window, const RegionalMarks& marks)
+{
+    try {
+        BitBtn1Click(window, marks);
+    } catch (const Exception& failure) {
+        // An error could in principle have an empty message, so the text
+        // alone cannot mark the failure.
+        std::string error = ErrorDialogText(failure.message());
+        return error.empty() ? "(an error with no message)" : error;
+    } catch (const std::exception& failure) {
+        const std::string_view what = failure.what();
+        return what.empty() ? "(an error with no message)" : std::string(what);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -124,7 +173,7 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
     std::string message;
     while (reader.next(record)) {
         ++counts.rows;
-        reset.apply(window, settings.start);
+        reset.inputs(window, settings.start);
         error.clear();
         bool ran = false;
 
@@ -133,25 +182,17 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
         } else if (record.count != columnCount) {
             error = std::to_string(record.count) + (record.count == 1 ? " field" : " fields") +
                     " where the header has " + std::to_string(columnCount);
-        } else {
-            for (std::size_t i = 0; i < columnCount && error.empty(); ++i)
-                if (columns[i] != nullptr && !ApplyInput(window, *columns[i], record.fields[i]))
-                    error = std::string(columns[i]->name) + ": " + Quoted(record.fields[i]) +
-                            " is no tick value (yes, no, 1, 0, true, false, on, off)";
-            if (error.empty()) {
-                ran = true;
-                try {
-                    BitBtn1Click(window, settings.marks);
-                } catch (const Exception& failure) {
-                    // The window's dialog text; an error could in principle
-                    // have an empty message, so the text alone cannot mark
-                    // the failure.
-                    error = ErrorDialogText(failure.message());
-                    if (error.empty())
-                        error = "(an error with no message)";
-                } catch (const std::exception& failure) {
-                    error = failure.what();
-                }
+        } else if (PutRow(window, columns, record, error)) {
+            ran = true;
+            error = Compute(window, settings.marks);
+            if (!error.empty()) {
+                // What the failed run wrote stays and the rest shows as the
+                // window opens; here the rest still holds the row before's
+                // outputs. The same run on a whole start window fails at
+                // the same step and leaves exactly that.
+                reset.whole(window, settings.start);
+                PutRow(window, columns, record, error);
+                error = Compute(window, settings.marks);
             }
         }
 

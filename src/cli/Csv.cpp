@@ -100,8 +100,8 @@ std::string& CsvReader::startField(CsvRecord& record)
 {
     // Every field of a batch comes here: the usual case, a string kept from
     // the record before, is kept short enough to be inlined.
-    if (record.count < record.fields.size() && record.count < MaxFields) {
-        std::string& field = record.fields[record.count++];
+    if (record.count < record.storage.size() && record.count < MaxFields) {
+        std::string& field = record.storage[record.count++];
         field.clear();
         return field;
     }
@@ -116,9 +116,9 @@ std::string& CsvReader::startNewField(CsvRecord& record)
         overflow_.clear();
         return overflow_;
     }
-    if (record.count == record.fields.size())
-        record.fields.emplace_back();
-    std::string& field = record.fields[record.count++];
+    if (record.count == record.storage.size())
+        record.storage.emplace_back();
+    std::string& field = record.storage[record.count++];
     field.clear();
     return field;
 }
@@ -169,6 +169,58 @@ bool CsvReader::next(CsvRecord& record)
         return false;
     record.line = line_;
 
+    if (nextInBuffer(record))
+        return true;
+    record.count = 0;
+    nextPieceByPiece(record);
+    if (record.fields.size() < record.count)
+        record.fields.resize(record.count);
+    for (std::size_t i = 0; i < record.count; ++i)
+        record.fields[i] = record.storage[i];
+    return true;
+}
+
+// The usual record, one line that lies whole in the buffer and holds no
+// quote, is taken as views into the buffer: copying each field out took
+// about a twentieth of a batch row. Anything else is left to
+// nextPieceByPiece, from the same place.
+bool CsvReader::nextInBuffer(CsvRecord& record)
+{
+    const char* const begin = buffer_.get() + position_;
+    const std::size_t available = size_ - position_;
+    const auto* const newline = static_cast<const char*>(std::memchr(begin, '\n', available));
+    if (newline == nullptr || static_cast<std::size_t>(newline - begin) > MaxRecordBytes)
+        return false;
+    std::size_t count = 0;
+    const char* start = begin;
+    while (true) {
+        // The line's own end stops the search at the latest.
+        const char* const stop = std::find_if(start, newline + 1, IsSpecial);
+        if (*stop == '"' || count == MaxFields)
+            return false;
+        if (count == record.fields.size())
+            record.fields.emplace_back();
+        record.fields[count++] = std::string_view(start, static_cast<std::size_t>(stop - start));
+        if (*stop == ',') {
+            start = stop + 1;
+            continue;
+        }
+        // LF, CR LF, or a lone CR before the LF.
+        const char* after = stop + 1;
+        if (*stop == '\r' && *after == '\n')
+            ++after;
+        position_ = static_cast<std::size_t>(after - buffer_.get());
+        ++line_;
+        record.count = count;
+        return true;
+    }
+}
+
+// Any record, whatever pieces the source hands out, copied into the
+// record's storage.
+void CsvReader::nextPieceByPiece(CsvRecord& record)
+{
+    int c = 0;
     while (true) { // one field a turn
         std::string& field = startField(record);
         c = peek();
@@ -198,7 +250,7 @@ bool CsvReader::next(CsvRecord& record)
             if (!closed) {
                 if (record.problem.empty())
                     record.problem = "a quoted field with no closing quote";
-                return true;
+                return;
             }
             c = peek();
             if (c != ',' && c != '\n' && c != '\r' && c != -1 && record.problem.empty())
@@ -207,7 +259,7 @@ bool CsvReader::next(CsvRecord& record)
         // The unquoted field, or what follows a closing quote.
         while (true) {
             if (position_ == size_ && !fill())
-                return true;
+                return;
             const char* begin = buffer_.get() + position_;
             const char* end = buffer_.get() + size_;
             const char* stop = std::find_if(begin, end, IsSpecial);
@@ -230,7 +282,7 @@ bool CsvReader::next(CsvRecord& record)
             continue;
         }
         endOfLine(c);
-        return true;
+        return;
     }
 }
 

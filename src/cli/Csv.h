@@ -11,15 +11,19 @@
 
 namespace lightning::cli {
 
-// One record of a CSV text. The strings are kept from record to record so
-// that reading reuses their memory; only the first `count` are this record's.
+// One record of a CSV text. Only the first `count` fields are this
+// record's; they stay valid until the next record is read. A field points
+// into the reader's buffer where it stands there as it is, else into
+// `storage`, whose strings are kept from record to record so that reading
+// reuses their memory.
 struct CsvRecord {
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     std::size_t count = 0;
     long long line = 0;  // the line the record starts on, from 1
     std::string problem; // why the record is malformed, else empty
+    std::vector<std::string> storage;
 
-    std::span<const std::string> values() const { return {fields.data(), count}; }
+    std::span<const std::string_view> values() const { return {fields.data(), count}; }
 };
 
 // Reads CSV as RFC 4180 writes it, one record at a time, in constant
@@ -46,6 +50,8 @@ public:
     bool next(CsvRecord& record);
 
 private:
+    bool nextInBuffer(CsvRecord& record);
+    void nextPieceByPiece(CsvRecord& record);
     int peek();
     bool fill();
     std::string& startField(CsvRecord& record);

@@ -33,7 +33,8 @@ class CalculatorFace {
 public:
     virtual ~CalculatorFace() = default;
 
-    virtual std::string text(TextField field) const = 0;
+    // Valid until the field's text changes or is asked for again.
+    virtual std::string_view text(TextField field) const = 0;
     virtual void setText(TextField field, std::string_view text) = 0;
 
     virtual bool useMeasurements() const = 0;          // CheckBox1 "Use this"

@@ -36,7 +36,7 @@ struct CalculatorRecord final : CalculatorFace {
     // the open list does; -1 leaves `text` in the field with no item chosen.
     void selectItem(int list, int index, std::string text = {});
 
-    std::string text(TextField field) const override { return (*this)[field]; }
+    std::string_view text(TextField field) const override { return (*this)[field]; }
     void setText(TextField field, std::string_view text) override { AssignText((*this)[field], text); }
     bool useMeasurements() const override { return measurements; }
     void setUseMeasurements(bool checked) override { measurements = checked; }

@@ -32,10 +32,9 @@ public:
         const double density = lightningDensity();
         write(TextField::Density, ThreeDecimals, density);
 
-        const std::string zero = ZeroText(marks_);
         for (const TextField field : {TextField::Length, TextField::Height, TextField::Width})
             if (face_.text(field).empty())
-                face_.setText(field, zero);
+                face_.setText(field, ZeroText(marks_));
 
         const double length = StoreDouble(read(TextField::Length));
         const double height = StoreDouble(read(TextField::Height));

@@ -84,9 +84,11 @@ AutoCompleteComboBox* QtCalculatorFace::list(int index) const
     return qobject_cast<AutoCompleteComboBox*>(window_.control(QStringLiteral("ComboBox%1").arg(index + 1)));
 }
 
-std::string QtCalculatorFace::text(TextField field) const
+std::string_view QtCalculatorFace::text(TextField field) const
 {
-    return ToUtf8(IsLabel(field) ? label(field)->text() : edit(field)->text());
+    std::string& utf8 = utf8_[static_cast<std::size_t>(field)];
+    utf8 = ToUtf8(IsLabel(field) ? label(field)->text() : edit(field)->text());
+    return utf8;
 }
 
 void QtCalculatorFace::setText(TextField field, std::string_view text)

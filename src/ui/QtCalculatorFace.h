@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <string>
+
 #include <QColor>
 #include <QPalette>
 
@@ -26,7 +29,7 @@ class QtCalculatorFace : public CalculatorFace {
 public:
     explicit QtCalculatorFace(MainWindow& window);
 
-    std::string text(TextField field) const override;
+    std::string_view text(TextField field) const override;
     void setText(TextField field, std::string_view text) override;
     bool useMeasurements() const override;
     void setUseMeasurements(bool checked) override;
@@ -45,6 +48,8 @@ private:
     AutoCompleteComboBox* list(int index) const;
 
     MainWindow& window_;
+    // The texts last asked for, in UTF-8.
+    mutable std::array<std::string, static_cast<std::size_t>(TextField::ScaledInverseStrikes) + 1> utf8_;
 };
 
 } // namespace lightning
