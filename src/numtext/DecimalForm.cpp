@@ -58,6 +58,19 @@ struct EighteenDigits {
     int exponent;
 };
 
+// r / 10 rounded to nearest, ties to even, for r < 2^62, as dividing on the
+// x87 unit and RoundToWhole give it: the quotient's 64-bit significand
+// holds it to within 2^-7, too close to move a tenth across the half, and
+// only a remainder of 5 leaves the exact half. In integers it needs neither
+// the unit's slow division nor a trip through memory, on about a third of
+// the numbers written.
+std::uint64_t DivideByTenRounded(std::uint64_t r)
+{
+    const std::uint64_t quotient = r / 10;
+    const std::uint64_t remainder = r - quotient * 10;
+    return quotient + (remainder > 5 || (remainder == 5 && (quotient & 1) != 0) ? 1 : 0);
+}
+
 // e is the binary exponent of the magnitude.
 EighteenDigits ToEighteenDigits(Number magnitude, int e)
 {
@@ -74,7 +87,7 @@ EighteenDigits ToEighteenDigits(Number magnitude, int e)
         r = RoundToWhole(ScaleByPowerOfTen(magnitude, 18 - d));
     }
     if (r >= Ten18) {
-        r = RoundToWhole(static_cast<Number>(r) / 10);
+        r = DivideByTenRounded(r);
         ++d;
         if (r >= Ten18) { // a magnitude a hair below a power of ten
             r = Ten17;
@@ -127,12 +140,14 @@ unsigned WriteNineDigits(char* out, std::uint32_t value)
            WriteTwoDigits(out + 7, low % 100) << 7;
 }
 
-// Writes the eighteen digits of value < 10^18, leading zeros included; the
-// bits as WriteNineDigits gives them.
-unsigned WriteEighteenDigits(char* out, std::uint64_t value)
+// value / 10^9, by the multiplication and shifts GCC itself uses for a
+// division by a constant. Here it chose a 64-bit divide instruction instead,
+// whose latency alone took a sixth of the rounding.
+std::uint64_t DivideByTen9(std::uint64_t value)
 {
-    return WriteNineDigits(out, static_cast<std::uint32_t>(value / Ten9)) |
-           WriteNineDigits(out + 9, static_cast<std::uint32_t>(value % Ten9)) << 9;
+    __extension__ using Wide = unsigned __int128;
+    constexpr std::uint64_t Factor = 19342813113834067; // 2^75 / (10^9 / 2^9), rounded up
+    return static_cast<std::uint64_t>((static_cast<Wide>(value >> 9) * Factor) >> 75);
 }
 
 // 5 * 10^(17 - cut): half a unit of the last of `cut` digits out of 18.
@@ -180,8 +195,10 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
     // keep nine or fewer for all but the largest numbers, and the lower nine
     // digits then need not be written at all.
     char candidate[DecimalForm::MaxDigits];
-    const unsigned nonZero = cut <= 9 ? WriteNineDigits(candidate, static_cast<std::uint32_t>(rounded / Ten9))
-                                      : WriteEighteenDigits(candidate, rounded);
+    const std::uint64_t high = DivideByTen9(rounded);
+    unsigned nonZero = WriteNineDigits(candidate, static_cast<std::uint32_t>(high));
+    if (cut > 9)
+        nonZero |= WriteNineDigits(candidate + 9, static_cast<std::uint32_t>(rounded - high * Ten9)) << 9;
     // The zeros at the end of the digits kept are dropped: the last kept is
     // the highest digit other than 0 below the cut. A loop back over the
     // zeros took a mispredicted branch on almost every number.
