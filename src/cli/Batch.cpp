@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -81,7 +82,7 @@ public:
         for (std::size_t i = 0; i < window.lists.size(); ++i) {
             if (!listSet_[i]) {
                 window.lists[i] = start.lists[i];
-                window.listTexts[i] = start.listTexts[i];
+                window.typedListTexts[i] = start.typedListTexts[i];
             }
         }
     }
@@ -208,11 +209,18 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
         for (const std::string_view value : outputs)
             bound += CsvFieldBound(value);
         char* at = sink.room(bound);
-        for (std::size_t i = 0; i < columnCount; ++i) {
-            if (i > 0)
-                *at++ = ',';
-            if (i < shown)
-                at = WriteCsvField(at, record.fields[i]);
+        if (!record.plainText.empty() && record.count == columnCount) {
+            // Fields without quotes, separators or line breaks are written
+            // as they are read: the input line itself.
+            std::memcpy(at, record.plainText.data(), record.plainText.size());
+            at += record.plainText.size();
+        } else {
+            for (std::size_t i = 0; i < columnCount; ++i) {
+                if (i > 0)
+                    *at++ = ',';
+                if (i < shown)
+                    at = WriteCsvField(at, record.fields[i]);
+            }
         }
         for (const std::string_view value : outputs) {
             *at++ = ',';

@@ -109,7 +109,7 @@ private:
             const FactorTable& table = *tables[list];
             const int index = inputs_.lists[list];
             if (!table.contains(index))
-                throw Exception("The text \"" + inputs_.listTexts[list] + "\" is no item of the list \"" +
+                throw Exception("The text \"" + inputs_.listText(static_cast<int>(list)) + "\" is no item of the list \"" +
                                 std::string(table.hint) + "\"");
             factors[list] = LookupFactor(table, index);
         }

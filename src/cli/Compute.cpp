@@ -62,7 +62,7 @@ void AppendLine(std::string& out, std::string_view name, std::string_view value)
 std::string ListShown(const CalculatorRecord& record, int list)
 {
     const int index = record.lists[static_cast<std::size_t>(list)];
-    const std::string text = ShownText(record.listTexts[static_cast<std::size_t>(list)]);
+    const std::string text = ShownText(record.shownListText(list));
     return index == NoItem ? text + " (no item)" : text + " (item " + std::to_string(index) + ")";
 }
 
@@ -169,7 +169,7 @@ void AppendJson(std::string& out, const CalculatorRecord& inputs, const ComputeR
                 json.null();
             else
                 json.integer(index);
-            json.member("text", inputs.listTexts[static_cast<std::size_t>(field.list)]);
+            json.member("text", inputs.shownListText(field.list));
             json.endObject();
             break;
         }

@@ -148,6 +148,7 @@ bool CsvReader::next(CsvRecord& record)
 {
     record.count = 0;
     record.problem.clear();
+    record.plainText = {};
     recordBytes_ = 0;
 
     if (atStart_) {
@@ -206,6 +207,7 @@ bool CsvReader::nextInBuffer(CsvRecord& record)
             continue;
         }
         // LF, CR LF, or a lone CR before the LF.
+        record.plainText = std::string_view(begin, static_cast<std::size_t>(stop - begin));
         const char* after = stop + 1;
         if (*stop == '\r' && *after == '\n')
             ++after;

@@ -21,6 +21,9 @@ struct CsvRecord {
     std::size_t count = 0;
     long long line = 0;  // the line the record starts on, from 1
     std::string problem; // why the record is malformed, else empty
+    // The record as it stands in the text, without its line end, when no
+    // field is in quotes: its fields joined by ",", never empty. Else empty.
+    std::string_view plainText;
     std::vector<std::string> storage;
 
     std::span<const std::string_view> values() const { return {fields.data(), count}; }

@@ -98,14 +98,11 @@ bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_v
             record.selectItem(field.list, NoItem, std::string(value));
             return true;
         }
-        // What selectItem does for an item, in place: a batch selects five
-        // items a row, and a new string for each item text would cost more
-        // than the rest of putting the row in.
+        // What selectItem does for an item, without looking the item up
+        // again: a batch selects five items a row.
         const auto list = static_cast<std::size_t>(field.list);
-        if (record.lists[list] != *item) {
-            record.lists[list] = *item;
-            record.listTexts[list].assign(FactorTables()[list]->items[static_cast<std::size_t>(*item)].text);
-        }
+        record.lists[list] = *item;
+        record.typedListTexts[list].clear();
         return true;
     }
     }

@@ -191,8 +191,8 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             AppendCsvField(line, window[ranges[r].first->text]);
             line += ',';
         }
-        for (const std::string& item : window.listTexts) {
-            AppendCsvField(line, item);
+        for (int list = 0; list < 5; ++list) {
+            AppendCsvField(line, window.shownListText(list));
             line += ',';
         }
         const Breakdown& breakdown = result.breakdown;

@@ -31,11 +31,20 @@ void CalculatorRecord::selectItem(int list, int index, std::string text)
 {
     const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
     lists[static_cast<std::size_t>(list)] = index;
-    std::string& shown = listTexts[static_cast<std::size_t>(list)];
+    std::string& typed = typedListTexts[static_cast<std::size_t>(list)];
     if (table.contains(index))
-        shown = std::string(table.items[static_cast<std::size_t>(index)].text);
+        typed.clear();
     else
-        shown = std::move(text);
+        typed = std::move(text);
+}
+
+std::string_view CalculatorRecord::shownListText(int list) const
+{
+    const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
+    const int index = lists[static_cast<std::size_t>(list)];
+    if (table.contains(index))
+        return table.items[static_cast<std::size_t>(index)].text;
+    return typedListTexts[static_cast<std::size_t>(list)];
 }
 
 void CalculatorRecord::AssignText(std::string& shown, std::string_view text)

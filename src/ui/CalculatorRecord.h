@@ -17,7 +17,9 @@ struct CalculatorRecord final : CalculatorFace {
     bool measurements = false;
     int experimentalValues = 0;
     std::array<int, 5> lists{};
-    std::array<std::string, 5> listTexts;
+    // What a list with no item chosen shows in its field; empty while an
+    // item is chosen, whose text the list shows (shownListText).
+    std::array<std::string, 5> typedListTexts;
     Colour riskColour = Colour::WindowText;
     bool riskBold = false;
     Colour statusColour = Colour::BtnText;
@@ -36,13 +38,16 @@ struct CalculatorRecord final : CalculatorFace {
     // the open list does; -1 leaves `text` in the field with no item chosen.
     void selectItem(int list, int index, std::string text = {});
 
+    // The text list `list` shows: its item's, or what was typed.
+    std::string_view shownListText(int list) const;
+
     std::string_view text(TextField field) const override { return (*this)[field]; }
     void setText(TextField field, std::string_view text) override { AssignText((*this)[field], text); }
     bool useMeasurements() const override { return measurements; }
     void setUseMeasurements(bool checked) override { measurements = checked; }
     int experimentalValuesIndex() const override { return experimentalValues; }
     int listIndex(int list) const override { return lists[static_cast<std::size_t>(list)]; }
-    std::string listText(int list) const override { return listTexts[static_cast<std::size_t>(list)]; }
+    std::string listText(int list) const override { return std::string(shownListText(list)); }
     void setRiskFontColour(Colour colour) override { riskColour = colour; }
     void setRiskFontBold(bool bold) override { riskBold = bold; }
     void setStatusColour(Colour colour) override { statusColour = colour; }
@@ -62,7 +67,7 @@ struct CalculatorRecord final : CalculatorFace {
     {
         return a.texts == b.texts && a.measurements == b.measurements &&
                a.experimentalValues == b.experimentalValues && a.lists == b.lists &&
-               a.listTexts == b.listTexts && a.riskColour == b.riskColour && a.riskBold == b.riskBold &&
+               a.typedListTexts == b.typedListTexts && a.riskColour == b.riskColour && a.riskBold == b.riskBold &&
                a.statusColour == b.statusColour && a.statusSimpleText == b.statusSimpleText &&
                a.panels == b.panels;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/FactorTables.h"
+
 namespace lightning::cli {
 namespace {
 
@@ -68,11 +70,17 @@ TEST(InputFields, put_values_into_the_window_as_typed)
 
     EXPECT_TRUE(ApplyInput(record, *FindInputField("topography"), "Hills"));
     EXPECT_EQ(record.lists[4], 1);
-    EXPECT_EQ(record.listTexts[4], "Hills");
+    EXPECT_EQ(record.shownListText(4), "Hills");
 
     EXPECT_TRUE(ApplyInput(record, *FindInputField("occupancy"), "9"));
     EXPECT_EQ(record.lists[0], NoItem) << "no item: the value stays in the list's field";
-    EXPECT_EQ(record.listTexts[0], "9");
+    EXPECT_EQ(record.shownListText(0), "9");
+    CalculatorRecord chosen = record;
+    EXPECT_TRUE(ApplyInput(chosen, *FindInputField("occupancy"), "1"));
+    CalculatorRecord selected = record;
+    selected.selectItem(0, 1);
+    EXPECT_TRUE(chosen == selected) << "an item after a typed text: as chosen in the open list";
+    EXPECT_EQ(chosen.shownListText(0), FactorTables()[0]->items[1].text);
 
     EXPECT_TRUE(ApplyInput(record, *FindInputField("abstract-values"), "yes"));
     EXPECT_EQ(record.experimentalValues, 1);
