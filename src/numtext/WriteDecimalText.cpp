@@ -1,6 +1,7 @@
 #include "numtext/WriteDecimalText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -93,29 +94,77 @@ void Pad(std::string& out, std::size_t start, const FixedFormat& format)
         out.insert(start, width - length, ' ');
 }
 
-// Grows `out` by `size` bytes for the caller to fill, and returns where
-// they start: the length is known before the digits are written, so each
-// byte is stored once rather than appended with a capacity check.
-char* Extend(std::string& out, std::size_t size)
+// A text of a known length is put together in a buffer and appended to
+// `out` at once. Runs of zeros, blanks and digits are copied a fixed Spare
+// bytes at a time, which the compiler does in two moves, where a call to
+// memset or memcpy for each run of a few bytes, and filling `out` with NULs
+// first to write over them, took half of writing a figure. A copy may write
+// up to Spare bytes past the end of its run; what follows overwrites them,
+// and the buffer has Spare bytes of room after the text.
+constexpr std::size_t Spare = 32;
+
+class TextBuffer {
+public:
+    explicit TextBuffer(std::size_t length)
+    {
+        if (length + Spare > sizeof local_) {
+            large_.resize(length + Spare);
+            begin_ = large_.data();
+        }
+    }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    char* begin() { return begin_; }
+
+private:
+    char local_[64 + Spare];
+    std::string large_; // a text longer than the usual, never one of the program's own
+    char* begin_ = local_;
+};
+
+constexpr auto RunOf(char c)
 {
-    const std::size_t start = out.size();
-    out.resize(start + size);
-    return out.data() + start;
+    std::array<char, Spare> run{};
+    run.fill(c);
+    return run;
+}
+constexpr std::array<char, Spare> Zeros = RunOf('0');
+constexpr std::array<char, Spare> Blanks = RunOf(' ');
+
+char* Fill(char* at, const std::array<char, Spare>& run, int count)
+{
+    for (int done = 0; done < count; done += static_cast<int>(Spare))
+        std::memcpy(at + done, run.data(), Spare);
+    return at + std::max(count, 0);
 }
 
-char* Fill(char* at, char c, int count)
-{
-    if (count <= 0)
-        return at;
-    std::memset(at, c, static_cast<std::size_t>(count));
-    return at + count;
-}
+// The digits of a form with Spare bytes after them to copy from.
+class PaddedDigits {
+public:
+    explicit PaddedDigits(const DecimalForm& form)
+    {
+        std::memcpy(digits_.data(), form.digitBuffer, DecimalForm::MaxDigits);
+    }
 
-char* Copy(char* at, std::string_view text)
+    // Writes digits [first, first + count); count <= MaxDigits.
+    char* copy(char* at, int first, int count) const
+    {
+        std::memcpy(at, digits_.data() + first, Spare);
+        return at + count;
+    }
+
+private:
+    std::array<char, DecimalForm::MaxDigits + Spare> digits_{};
+};
+
+char* CopyMark(char* at, std::string_view mark)
 {
-    if (!text.empty())
-        std::memcpy(at, text.data(), text.size());
-    return at + text.size();
+    if (mark.size() == 1)
+        *at = mark.front();
+    else if (!mark.empty())
+        std::memcpy(at, mark.data(), mark.size());
+    return at + mark.size();
 }
 
 std::size_t ContinuationBytes(std::string_view text)
@@ -125,13 +174,11 @@ std::size_t ContinuationBytes(std::string_view text)
 
 // The digits of a form with at most MaxDigits before the point: the whole
 // part ("0" when there is none), then, with a precision, the mark and the
-// fraction, padded with zeros; and the blanks of the width. The length is
-// known before anything is written, so the string grows once.
+// fraction, padded with zeros; and the blanks of the width.
 void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, std::string_view mark,
                       const FixedFormat& format)
 {
-    const std::string_view digits = form.digits();
-    const int count = static_cast<int>(digits.size());
+    const int count = form.digitCount;
     const int whole = form.exponent > 0 ? form.exponent : 1;
     std::size_t length = (form.negative ? 1 : 0) + static_cast<std::size_t>(whole);
     std::size_t characters = length;
@@ -141,10 +188,13 @@ void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, 
     }
     const auto width = static_cast<std::size_t>(format.width);
     const int blanks = width > characters ? static_cast<int>(width - characters) : 0;
+    const std::size_t total = length + static_cast<std::size_t>(blanks);
 
-    char* at = Extend(out, length + static_cast<std::size_t>(blanks));
+    TextBuffer buffer(total);
+    const PaddedDigits digits(form);
+    char* at = buffer.begin();
     if (!format.leftAligned)
-        at = Fill(at, ' ', blanks);
+        at = Fill(at, Blanks, blanks);
     if (form.negative)
         *at++ = '-';
     int next = 0; // the next digit to write
@@ -152,20 +202,21 @@ void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, 
         *at++ = '0';
     } else {
         const int shown = std::min(count, form.exponent);
-        at = Copy(at, digits.substr(0, static_cast<std::size_t>(shown)));
-        at = Fill(at, '0', form.exponent - shown);
+        at = digits.copy(at, 0, shown);
+        at = Fill(at, Zeros, form.exponent - shown);
         next = form.exponent;
     }
     if (precision > 0) {
-        at = Copy(at, mark);
+        at = CopyMark(at, mark);
         const int leadingZeros = std::min(precision, std::max(-form.exponent, 0));
-        at = Fill(at, '0', leadingZeros);
+        at = Fill(at, Zeros, leadingZeros);
         const int fraction = std::max(std::min(precision - leadingZeros, count - next), 0);
-        at = Copy(at, digits.substr(static_cast<std::size_t>(std::min(next, count)), static_cast<std::size_t>(fraction)));
-        at = Fill(at, '0', precision - leadingZeros - fraction);
+        at = digits.copy(at, std::min(next, count), fraction);
+        at = Fill(at, Zeros, precision - leadingZeros - fraction);
     }
     if (format.leftAligned)
-        Fill(at, ' ', blanks);
+        Fill(at, Blanks, blanks);
+    out.append(buffer.begin(), total);
 }
 
 } // namespace
@@ -261,21 +312,24 @@ void AppendPictureText(std::string& out, const PictureFormat& picture, Number x,
         return;
     }
 
-    const std::string_view digits = form.digits();
     const int count = form.isZero() ? 0 : form.exponent;
     const int total = std::max(count, picture.minimumDigits);
     const std::string_view group = picture.grouped ? std::string_view(marks.group) : std::string_view();
     // A mark before every third place from the right, none before the first.
     const std::size_t groups = group.empty() ? 0 : static_cast<std::size_t>((total - 1) / 3);
-    char* at = Extend(out, (form.negative ? 1 : 0) + static_cast<std::size_t>(total) + groups * group.size());
+    const std::size_t length = (form.negative ? 1 : 0) + static_cast<std::size_t>(total) + groups * group.size();
+
+    TextBuffer buffer(length);
+    char* at = buffer.begin();
     if (form.negative)
         *at++ = '-';
     for (int place = total; place >= 1; --place) {
-        const int index = count - place; // into the digit string; negative for a leading "0"
-        *at++ = index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+        const int index = count - place; // into the digits; negative for a leading "0"
+        *at++ = index >= 0 && index < form.digitCount ? form.digitBuffer[static_cast<std::size_t>(index)] : '0';
         if (!group.empty() && place > 1 && (place - 1) % 3 == 0)
-            at = Copy(at, group);
+            at = CopyMark(at, group);
     }
+    out.append(buffer.begin(), length);
 }
 
 std::string WritePictureText(std::string_view picture, Number x, const RegionalMarks& marks)
