@@ -40,9 +40,13 @@ std::uint64_t HasZeroByte(std::uint64_t v)
 }
 
 // Whether one of the eight bytes of `word` is one of SpecialBytes, each
-// made zero in turn.
+// made zero in turn. All four lie below '-', as no digit, letter or mark
+// of a figure does: most words are cleared by that one test.
 bool HasSpecialByte(std::uint64_t word)
 {
+    constexpr std::uint64_t BelowMinus = Ones * '-';
+    if (((word - BelowMinus) & ~word & (Ones * 0x80)) == 0)
+        return false;
     return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
             HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
 }
