@@ -116,28 +116,40 @@ constexpr auto NonZeroInPairs = [] {
     return bits;
 }();
 
-// Writes the two digits of value < 100 at `out`; returns its NonZeroInPairs bits.
-unsigned WriteTwoDigits(char* out, std::uint32_t value)
+// The two digits of value < 100 as they lie in memory, the first in the
+// low byte.
+std::uint64_t TwoDigits(std::uint32_t value)
 {
-    std::memcpy(out, &DigitPairs[2 * value], 2);
-    return NonZeroInPairs[value];
+    std::uint16_t pair = 0;
+    std::memcpy(&pair, &DigitPairs[2 * value], 2);
+    return pair;
 }
 
-// Writes the nine digits of value < 10^9 at `out`, leading zeros included,
-// and returns one bit a digit, bit 0 for the first, set for a digit other
-// than 0. One digit at a time, each division waits for the one before;
-// split into a digit and two halves of four, two digits a step, the chains
-// are short and independent.
-unsigned WriteNineDigits(char* out, std::uint32_t value)
+// The nine digits of value < 10^9, leading zeros included, as bytes in
+// memory order: the first eight in one word, the ninth in the low byte of
+// another; and one bit a digit, bit 0 for the first, set for a digit other
+// than 0. Put together in registers and stored whole, the digits can be
+// read back without waiting on a store of each pair. One digit at a time,
+// each division waits for the one before; split into a digit and two
+// halves of four, two digits a step, the chains are short and independent.
+struct NineDigits {
+    std::uint64_t firstEight;
+    std::uint64_t ninth;
+    unsigned nonZero;
+};
+
+NineDigits SplitNineDigits(std::uint32_t value)
 {
     const std::uint32_t first = value / 100000000;
-    out[0] = static_cast<char>('0' + first);
     const std::uint32_t eight = value % 100000000;
     const std::uint32_t high = eight / 10000;
     const std::uint32_t low = eight % 10000;
-    return (first != 0 ? 1u : 0u) | WriteTwoDigits(out + 1, high / 100) << 1 |
-           WriteTwoDigits(out + 3, high % 100) << 3 | WriteTwoDigits(out + 5, low / 100) << 5 |
-           WriteTwoDigits(out + 7, low % 100) << 7;
+    const std::uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
+    const std::uint64_t lastEight = TwoDigits(pairs[0]) | TwoDigits(pairs[1]) << 16 | TwoDigits(pairs[2]) << 32 |
+                                    TwoDigits(pairs[3]) << 48;
+    return {('0' + first) | lastEight << 8, lastEight >> 56,
+            (first != 0 ? 1u : 0u) | unsigned{NonZeroInPairs[pairs[0]]} << 1 | unsigned{NonZeroInPairs[pairs[1]]} << 3 |
+                unsigned{NonZeroInPairs[pairs[2]]} << 5 | unsigned{NonZeroInPairs[pairs[3]]} << 7};
 }
 
 // value / 10^9, by the multiplication and shifts GCC itself uses for a
@@ -193,12 +205,17 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
     }
     // Only the digits up to the cut are kept; the fixed and picture texts
     // keep nine or fewer for all but the largest numbers, and the lower nine
-    // digits then need not be written at all.
-    char candidate[DecimalForm::MaxDigits];
+    // digits then need not be worked out at all.
     const std::uint64_t high = DivideByTen9(rounded);
-    unsigned nonZero = WriteNineDigits(candidate, static_cast<std::uint32_t>(high));
-    if (cut > 9)
-        nonZero |= WriteNineDigits(candidate + 9, static_cast<std::uint32_t>(rounded - high * Ten9)) << 9;
+    const NineDigits upper = SplitNineDigits(static_cast<std::uint32_t>(high));
+    std::uint64_t words[3] = {upper.firstEight, upper.ninth, 0};
+    unsigned nonZero = upper.nonZero;
+    if (cut > 9) {
+        const NineDigits lower = SplitNineDigits(static_cast<std::uint32_t>(rounded - high * Ten9));
+        words[1] |= lower.firstEight << 8;
+        words[2] = lower.firstEight >> 56 | lower.ninth << 8;
+        nonZero |= lower.nonZero << 9;
+    }
     // The zeros at the end of the digits kept are dropped: the last kept is
     // the highest digit other than 0 below the cut. A loop back over the
     // zeros took a mispredicted branch on almost every number.
@@ -206,8 +223,8 @@ DecimalForm RoundToDecimalForm(Number x, int digitLimit, int decimals)
     if (kept == 0)
         return form;
 
-    for (int i = 0; i < kept; ++i)
-        form.digitBuffer[i] = candidate[i];
+    for (std::size_t i = 0; i < 3; ++i)
+        std::memcpy(form.digitBuffer + 8 * i, &words[i], 8);
     form.digitCount = kept;
     form.exponent = exponent;
     form.negative = std::signbit(x);

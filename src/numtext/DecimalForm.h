@@ -11,7 +11,11 @@ namespace lightning {
 struct DecimalForm {
     static constexpr int MaxDigits = 18;
 
-    char digitBuffer[MaxDigits] = {}; // '0'..'9', the first not '0', no trailing '0'
+    // '0'..'9', the first not '0', no trailing '0'; the bytes after the
+    // first digitCount are not the form's. RoundToDecimalForm stores the
+    // digits as three whole 8-byte words, at 0, 8 and 16, and a reader that
+    // loads them as such words gets them without waiting on the stores.
+    alignas(8) char digitBuffer[24] = {};
     int digitCount = 0;               // 0 for zero
     int exponent = 0;                 // digits before the decimal point
     bool negative = false;            // never true for zero

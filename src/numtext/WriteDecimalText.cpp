@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "model/Errors.h"
@@ -139,23 +140,34 @@ char* Fill(char* at, const std::array<char, Spare>& run, int count)
     return at + std::max(count, 0);
 }
 
-// The digits of a form with Spare bytes after them to copy from.
-class PaddedDigits {
+// The digits of a form, loaded as the three words RoundToDecimalForm stored
+// them. Loads of other widths or places than the stores before them wait
+// until those stores are done, a dozen cycles or more each time.
+class DigitWords {
 public:
-    explicit PaddedDigits(const DecimalForm& form)
+    explicit DigitWords(const DecimalForm& form)
     {
-        std::memcpy(digits_.data(), form.digitBuffer, DecimalForm::MaxDigits);
+        for (std::size_t i = 0; i < 3; ++i)
+            std::memcpy(&words_[i], form.digitBuffer + 8 * i, 8);
     }
 
-    // Writes digits [first, first + count); count <= MaxDigits.
+    // Writes digits [first, first + count); first + count <= MaxDigits.
+    // Shifted together in registers, eight at a time.
     char* copy(char* at, int first, int count) const
     {
-        std::memcpy(at, digits_.data() + first, Spare);
-        return at + count;
+        const int shift = 8 * (first % 8);
+        auto index = static_cast<std::size_t>(first / 8);
+        for (int done = 0; done < count; done += 8, ++index) {
+            std::uint64_t word = words_[index] >> shift;
+            if (shift != 0)
+                word |= words_[index + 1] << (64 - shift);
+            std::memcpy(at + done, &word, 8);
+        }
+        return at + std::max(count, 0);
     }
 
 private:
-    std::array<char, DecimalForm::MaxDigits + Spare> digits_{};
+    std::uint64_t words_[4] = {}; // the last stays 0, for the shift from beyond the digits
 };
 
 char* CopyMark(char* at, std::string_view mark)
@@ -191,7 +203,7 @@ void AppendPlainFixed(std::string& out, const DecimalForm& form, int precision, 
     const std::size_t total = length + static_cast<std::size_t>(blanks);
 
     TextBuffer buffer(total);
-    const PaddedDigits digits(form);
+    const DigitWords digits(form);
     char* at = buffer.begin();
     if (!format.leftAligned)
         at = Fill(at, Blanks, blanks);
