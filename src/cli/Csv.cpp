@@ -42,13 +42,20 @@ std::uint64_t HasZeroByte(std::uint64_t v)
 // Whether one of the eight bytes of `word` is one of SpecialBytes, each
 // made zero in turn. All four lie below '-', as no digit, letter or mark
 // of a figure does: most words are cleared by that one test.
+[[gnu::noinline]] bool HasSpecialByteAmongLow(std::uint64_t word)
+{
+    return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
+            HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
+}
+
+// The closer look is kept out of line, where its four constants do not
+// crowd the registers of the writer, which runs some twenty times a row.
 bool HasSpecialByte(std::uint64_t word)
 {
     constexpr std::uint64_t BelowMinus = Ones * '-';
     if (((word - BelowMinus) & ~word & (Ones * 0x80)) == 0)
         return false;
-    return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
-            HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
+    return HasSpecialByteAmongLow(word);
 }
 
 // In double quotes, with its quotes doubled. Words up to the first quote

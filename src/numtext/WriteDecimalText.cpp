@@ -158,9 +158,10 @@ public:
         const int shift = 8 * (first % 8);
         auto index = static_cast<std::size_t>(first / 8);
         for (int done = 0; done < count; done += 8, ++index) {
-            std::uint64_t word = words_[index] >> shift;
-            if (shift != 0)
-                word |= words_[index + 1] << (64 - shift);
+            // Shifted in two steps, so that a shift of 0 takes nothing from
+            // the next word without a branch; with a branch GCC turns the
+            // loop into a call to memcpy for that case.
+            const std::uint64_t word = words_[index] >> shift | words_[index + 1] << (63 - shift) << 1;
             std::memcpy(at + done, &word, 8);
         }
         return at + std::max(count, 0);
