@@ -222,10 +222,7 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
                     at = WriteCsvField(at, record.fields[i]);
             }
         }
-        for (const std::string_view value : outputs) {
-            *at++ = ',';
-            at = WriteCsvField(at, value);
-        }
+        at = WriteCsvFieldsAfterCommas(at, outputs);
         *at++ = ',';
         at = WriteCsvField(at, error);
         *at++ = '\n';

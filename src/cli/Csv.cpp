@@ -42,20 +42,13 @@ std::uint64_t HasZeroByte(std::uint64_t v)
 // Whether one of the eight bytes of `word` is one of SpecialBytes, each
 // made zero in turn. All four lie below '-', as no digit, letter or mark
 // of a figure does: most words are cleared by that one test.
-[[gnu::noinline]] bool HasSpecialByteAmongLow(std::uint64_t word)
-{
-    return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
-            HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
-}
-
-// The closer look is kept out of line, where its four constants do not
-// crowd the registers of the writer, which runs some twenty times a row.
 bool HasSpecialByte(std::uint64_t word)
 {
     constexpr std::uint64_t BelowMinus = Ones * '-';
     if (((word - BelowMinus) & ~word & (Ones * 0x80)) == 0)
         return false;
-    return HasSpecialByteAmongLow(word);
+    return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
+            HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
 }
 
 // In double quotes, with its quotes doubled. Words up to the first quote
@@ -299,7 +292,10 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
     }
 }
 
-char* WriteCsvField(char* at, std::string_view field)
+namespace {
+
+// The writer itself, inlined into the loop over a row's fields.
+[[gnu::always_inline]] inline char* WriteField(char* at, std::string_view field)
 {
     // Checked and copied a word at a time: a batch writes some thirty
     // fields a row, most of a few bytes, for which a byte-by-byte scan and a
@@ -342,6 +338,22 @@ char* WriteCsvField(char* at, std::string_view field)
         at[size - 1] = last;
     }
     return at + size;
+}
+
+} // namespace
+
+char* WriteCsvField(char* at, std::string_view field)
+{
+    return WriteField(at, field);
+}
+
+char* WriteCsvFieldsAfterCommas(char* at, std::span<const std::string_view> fields)
+{
+    for (const std::string_view field : fields) {
+        *at++ = ',';
+        at = WriteField(at, field);
+    }
+    return at;
 }
 
 void AppendCsvField(std::string& out, std::string_view field)

@@ -90,6 +90,10 @@ inline std::size_t CsvFieldBound(std::string_view field)
 // CsvFieldBound(field) bytes; returns where the field ends.
 char* WriteCsvField(char* at, std::string_view field);
 
+// Writes each field as WriteCsvField does, each after a ","; room for
+// their CsvFieldBound and one byte more each. Returns where the last ends.
+char* WriteCsvFieldsAfterCommas(char* at, std::span<const std::string_view> fields);
+
 // Appends the fields separated by "," and ends the record with "\n".
 void AppendCsvRecord(std::string& out, std::span<const std::string_view> fields);
 

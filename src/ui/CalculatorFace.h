@@ -36,6 +36,10 @@ public:
     // Valid until the field's text changes or is asked for again.
     virtual std::string_view text(TextField field) const = 0;
     virtual void setText(TextField field, std::string_view text) = 0;
+    // The string that holds the text of `field`, for a command to write a
+    // figure straight into, or nullptr where a text can only be set (a
+    // window's controls). Writing there is setting the text.
+    virtual std::string* textStorage(TextField /*field*/) { return nullptr; }
 
     virtual bool useMeasurements() const = 0;          // CheckBox1 "Use this"
     virtual void setUseMeasurements(bool checked) = 0;

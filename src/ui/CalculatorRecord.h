@@ -43,6 +43,7 @@ struct CalculatorRecord final : CalculatorFace {
 
     std::string_view text(TextField field) const override { return (*this)[field]; }
     void setText(TextField field, std::string_view text) override { AssignText((*this)[field], text); }
+    std::string* textStorage(TextField field) override { return &(*this)[field]; }
     bool useMeasurements() const override { return measurements; }
     void setUseMeasurements(bool checked) override { measurements = checked; }
     int experimentalValuesIndex() const override { return experimentalValues; }

@@ -74,20 +74,35 @@ public:
 private:
     Number read(TextField field) const { return ReadDecimalText(face_.text(field), marks_.decimal); }
 
-    // Each text is written into one string of the run, whose memory the
-    // next text reuses.
+    // Each text is written straight into the face's own string where it
+    // has one, else into one string of the run, whose memory the next text
+    // reuses, and then set.
     void write(TextField field, const FixedFormat& format, Number value)
     {
-        text_.clear();
-        AppendFixedText(text_, format, value, marks_);
-        face_.setText(field, text_);
+        std::string& text = startText(field);
+        AppendFixedText(text, format, value, marks_);
+        finishText(field, text);
     }
 
     void write(TextField field, const PictureFormat& picture, Number value)
     {
-        text_.clear();
-        AppendPictureText(text_, picture, value, marks_);
-        face_.setText(field, text_);
+        std::string& text = startText(field);
+        AppendPictureText(text, picture, value, marks_);
+        finishText(field, text);
+    }
+
+    std::string& startText(TextField field)
+    {
+        std::string* storage = face_.textStorage(field);
+        std::string& text = storage != nullptr ? *storage : text_;
+        text.clear();
+        return text;
+    }
+
+    void finishText(TextField field, const std::string& text)
+    {
+        if (&text == &text_)
+            face_.setText(field, text_);
     }
 
     // Exactly one of the three sources: the direct measurements when "Use
