@@ -5,7 +5,9 @@
 //   the rest   the CSV text
 // Whatever comes in, the batch must not crash, and what it writes must read
 // back as well-formed CSV with one record per input row, each as wide as
-// the header.
+// the header. The reader must also read the text the same in one piece,
+// where it takes whole lines in place, as in small pieces through a small
+// buffer, where it copies them byte by byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,33 @@ using namespace lightning::cli;
 
 const RegionalMarks Marks[] = {{".", ","}, {",", "."}, {"", "\u202F"}, {"\"", "\n"}};
 
+bool SameRecord(const CsvRecord& a, const CsvRecord& b)
+{
+    if (a.count != b.count || a.line != b.line || a.problem != b.problem)
+        return false;
+    for (std::size_t i = 0; i < a.count; ++i)
+        if (a.fields[i] != b.fields[i])
+            return false;
+    return true;
+}
+
+// Reads `text` whole and in pieces side by side; traps where they differ.
+void ReadBothWays(const std::string& text, std::size_t pieceSize, std::size_t bufferSize)
+{
+    StringSource whole(text, text.size() + 1);
+    StringSource pieces(text, pieceSize);
+    CsvReader inPlace(whole, text.size() + 4);
+    CsvReader copied(pieces, bufferSize);
+    CsvRecord a, b;
+    while (true) {
+        const bool more = inPlace.next(a);
+        if (more != copied.next(b) || (more && !SameRecord(a, b)))
+            __builtin_trap();
+        if (!more)
+            return;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -32,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bufferSize = 4 + (data[0] & 0x3F);
     const RegionalMarks& marks = Marks[data[0] >> 6];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    // A byte order mark cut by a first piece shorter than itself is read as
+    // text, as documented; that corner is left out of the comparison.
+    if (text.rfind("\xEF\xBB\xBF", 0) != 0 || 1 + (size % 7) >= 3)
+        ReadBothWays(text, 1 + (size % 7), bufferSize);
 
     StringSource source(text, 1 + (size % 7));
     CsvReader reader(source, bufferSize);
