@@ -129,22 +129,35 @@ std::uint64_t TwoDigits(std::uint32_t value)
 // memory order: the first eight in one word, the ninth in the low byte of
 // another; and one bit a digit, bit 0 for the first, set for a digit other
 // than 0. Put together in registers and stored whole, the digits can be
-// read back without waiting on a store of each pair. One digit at a time,
-// each division waits for the one before; split into a digit and two
-// halves of four, two digits a step, the chains are short and independent.
+// read back without waiting on a store of each pair.
 struct NineDigits {
     std::uint64_t firstEight;
     std::uint64_t ninth;
     unsigned nonZero;
 };
 
+// The digits come out of one fixed-point fraction, value / 10^8 with 57
+// bits after the point: the whole part is the first digit, and each
+// multiplication of what is left after the point by 100 brings the next two
+// before it, a short chain of multiplications where dividing by 10^8, 10^4
+// and 100 in turn made a long one (a rounding took about a twentieth less
+// time). Exact for every value below 10^9, as a check of all of them
+// showed: the factor is rounded up, and its excess, at most
+// 10^9 / 2^57 < 7 * 10^-9 of a unit, grows a hundredfold a step to less
+// than 0.7 by the last pair, which is a whole number, so it never reaches
+// the next one.
 NineDigits SplitNineDigits(std::uint32_t value)
 {
-    const std::uint32_t first = value / 100000000;
-    const std::uint32_t eight = value % 100000000;
-    const std::uint32_t high = eight / 10000;
-    const std::uint32_t low = eight % 10000;
-    const std::uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
+    constexpr int Point = 57;
+    constexpr std::uint64_t Fraction = (std::uint64_t{1} << Point) - 1;
+    constexpr std::uint64_t Factor = 1441151881; // 2^57 / 10^8, rounded up
+    std::uint64_t scaled = std::uint64_t{value} * Factor;
+    const auto first = static_cast<std::uint32_t>(scaled >> Point);
+    std::uint32_t pairs[4];
+    for (std::uint32_t& pair : pairs) {
+        scaled = (scaled & Fraction) * 100;
+        pair = static_cast<std::uint32_t>(scaled >> Point);
+    }
     const std::uint64_t lastEight = TwoDigits(pairs[0]) | TwoDigits(pairs[1]) << 16 | TwoDigits(pairs[2]) << 32 |
                                     TwoDigits(pairs[3]) << 48;
     return {('0' + first) | lastEight << 8, lastEight >> 56,

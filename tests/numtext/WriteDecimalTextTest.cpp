@@ -1,10 +1,12 @@
 #include "numtext/WriteDecimalText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/Errors.h"
 #include "numtext/DecimalForm.h"
@@ -211,6 +213,38 @@ TEST(DecimalForm, keeps_the_same_digits_on_either_side_of_nine)
     EXPECT_EQ(RoundToDecimalForm(123456789.96L, 18, 1).exponent, 9);
     EXPECT_EQ(RoundToDecimalForm(0.1234567891L, 18, 9).digits(), "123456789");
     EXPECT_EQ(RoundToDecimalForm(0.1234567891L, 18, 10).digits(), "1234567891");
+}
+
+// Whole numbers below 10^18 are exact in the 80-bit format and scale
+// exactly to eighteen digits, so their forms are their decimal digits;
+// each half of nine digits is split with every digit value in each place.
+TEST(DecimalForm, gives_the_exact_digits_of_whole_numbers)
+{
+    std::vector<std::uint64_t> values;
+    for (std::uint64_t power = 1; power <= 1000000000000000000u; power *= 10)
+        for (const std::uint64_t value : {power - 1, power, power + 1, 9 * power, 5 * power + 5})
+            values.push_back(value);
+    for (const std::uint64_t value : {100000001u, 909090909u, 123456789u, 987654321u, 999999998u, 500000000u})
+        for (const std::uint64_t low : {0u, 1u, 99999999u, 999999999u, 100000000u, 123456789u})
+            values.push_back(value * 1000000000u + low);
+    std::mt19937_64 random(42);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::uint64_t limit = 1;
+        for (int d = 0; d < digits; ++d)
+            limit *= 10;
+        values.push_back(1 + random() % (limit - 1));
+    }
+    for (const std::uint64_t value : values) {
+        if (value == 0 || value >= 1000000000000000000u)
+            continue;
+        std::string expected = std::to_string(value);
+        const auto exponent = static_cast<int>(expected.size());
+        expected.erase(expected.find_last_not_of('0') + 1);
+        const DecimalForm form = RoundToDecimalForm(static_cast<Number>(value), 18, 0);
+        ASSERT_EQ(form.digits(), expected) << value;
+        ASSERT_EQ(form.exponent, exponent) << value;
+    }
 }
 
 TEST(DecimalForm, never_exceeds_eighteen_digits_just_below_a_power_of_ten)
