@@ -129,7 +129,7 @@ bool PutRow(CalculatorRecord& window, std::span<const InputField* const> columns
 }
 
 // Compute Risks; the dialog's text of its error, empty when it succeeds.
-std::string Compute(CalculatorRecord& window, const RegionalMarks& marks)
+std::string ComputeRisks(CalculatorRecord& window, const RegionalMarks& marks)
 {
     try {
         BitBtn1Click(window, marks);
@@ -185,15 +185,15 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
                     " where the header has " + std::to_string(columnCount);
         } else if (PutRow(window, columns, record, error)) {
             ran = true;
-            error = Compute(window, settings.marks);
+            error = ComputeRisks(window, settings.marks);
             if (!error.empty()) {
                 // What the failed run wrote stays and the rest shows as the
-                // window opens; here the rest still holds the row before's
-                // outputs. The same run on a whole start window fails at
-                // the same step and leaves exactly that.
+                // window opens; here the rest still holds the outputs of the
+                // row before. The same run on a window put back whole fails
+                // at the same step and leaves exactly that.
                 reset.whole(window, settings.start);
                 PutRow(window, columns, record, error);
-                error = Compute(window, settings.marks);
+                error = ComputeRisks(window, settings.marks);
             }
         }
 
