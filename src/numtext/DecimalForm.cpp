@@ -166,8 +166,8 @@ NineDigits SplitNineDigits(std::uint32_t value)
 }
 
 // value / 10^9, by the multiplication and shifts GCC itself uses for a
-// division by a constant. Here it chose a 64-bit divide instruction instead,
-// whose latency alone took a sixth of the rounding.
+// division by a constant. Here it chose a 64-bit divide instruction
+// instead, on which a sixth of the rounding's profile samples fell.
 std::uint64_t DivideByTen9(std::uint64_t value)
 {
     __extension__ using Wide = unsigned __int128;

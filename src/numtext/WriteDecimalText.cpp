@@ -99,9 +99,9 @@ void Pad(std::string& out, std::size_t start, const FixedFormat& format)
 // `out` at once. Runs of zeros, blanks and digits are copied a fixed Spare
 // bytes at a time, which the compiler does in two moves, where a call to
 // memset or memcpy for each run of a few bytes, and filling `out` with NULs
-// first to write over them, took half of writing a figure. A copy may write
-// up to Spare bytes past the end of its run; what follows overwrites them,
-// and the buffer has Spare bytes of room after the text.
+// first to write over them, cost more than the bytes themselves. A copy may
+// write up to Spare bytes past the end of its run; what follows overwrites
+// them, and the buffer has Spare bytes of room after the text.
 constexpr std::size_t Spare = 32;
 
 class TextBuffer {
@@ -141,8 +141,8 @@ char* Fill(char* at, const std::array<char, Spare>& run, int count)
 }
 
 // The digits of a form, loaded as the three words RoundToDecimalForm stored
-// them. Loads of other widths or places than the stores before them wait
-// until those stores are done, a dozen cycles or more each time.
+// them: a load of another width or place than the store before it can
+// wait until that store is done, a dozen cycles or more.
 class DigitWords {
 public:
     explicit DigitWords(const DecimalForm& form)
