@@ -75,6 +75,27 @@ public:
         for (const TextField field : InputTexts)
             if (const auto i = static_cast<std::size_t>(field); !textSet_[i])
                 window.texts[i] = start.texts[i];
+        choices(window, start);
+    }
+
+    // Everything but the row's columns: the window as it opens.
+    void whole(CalculatorRecord& window, const CalculatorRecord& start) const
+    {
+        for (std::size_t i = 0; i < window.texts.size(); ++i)
+            if (!textSet_[i])
+                window.texts[i] = start.texts[i];
+        choices(window, start);
+        window.riskColour = start.riskColour;
+        window.riskBold = start.riskBold;
+        window.statusColour = start.statusColour;
+        window.statusSimpleText = start.statusSimpleText;
+        window.panels = start.panels;
+    }
+
+private:
+    // The tick box, the radio group and the lists.
+    void choices(CalculatorRecord& window, const CalculatorRecord& start) const
+    {
         if (!measurementsSet_)
             window.measurements = start.measurements;
         if (!experimentalValuesSet_)
@@ -87,21 +108,6 @@ public:
         }
     }
 
-    // Everything but the row's columns: the window as it opens.
-    void whole(CalculatorRecord& window, const CalculatorRecord& start) const
-    {
-        for (std::size_t i = 0; i < window.texts.size(); ++i)
-            if (!textSet_[i])
-                window.texts[i] = start.texts[i];
-        inputs(window, start);
-        window.riskColour = start.riskColour;
-        window.riskBold = start.riskBold;
-        window.statusColour = start.statusColour;
-        window.statusSimpleText = start.statusSimpleText;
-        window.panels = start.panels;
-    }
-
-private:
     std::array<bool, CalculatorRecord::TextFieldCount> textSet_{};
     bool measurementsSet_ = false;
     bool experimentalValuesSet_ = false;
