@@ -11,6 +11,7 @@
 #include "cli/OutputFields.h"
 #include "cli/Quoted.h"
 #include "model/Errors.h"
+#include "platform/TerminalText.h"
 #include "ui/Commands.h"
 #include "ui/ErrorDialogText.h"
 
@@ -23,7 +24,7 @@ std::vector<const InputField*> ReadHeader(const CsvRecord& header, bool extraCol
 {
     const std::string where = "line " + std::to_string(header.line) + ": ";
     if (!header.problem.empty())
-        throw UsageError(where + "the header row has " + header.problem);
+        throw UsageError(where + "the header row " + header.problem);
     std::vector<const InputField*> columns;
     for (const std::string_view name : header.values()) {
         const InputField* field = FindInputField(name);
@@ -185,7 +186,7 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
         bool ran = false;
 
         if (!record.problem.empty()) {
-            error = "the row has " + record.problem;
+            error = "the row " + record.problem;
         } else if (record.count != columnCount) {
             error = std::to_string(record.count) + (record.count == 1 ? " field" : " fields") +
                     " where the header has " + std::to_string(columnCount);
@@ -236,7 +237,7 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
 
         if (!error.empty()) {
             ++counts.failed;
-            message = "line " + std::to_string(record.line) + ": " + error + "\n";
+            message = "line " + std::to_string(record.line) + ": " + TerminalText(error) + "\n";
             errors.write(message);
         }
         if (progress && (counts.rows & 0x3FFF) == 0)

@@ -73,9 +73,11 @@ private:
 };
 
 // A named file written whole or not at all: the bytes go to a new file
-// beside it (".name.XXXXXX" in the same folder), which commit() renames
-// over the name. Without commit() — an error, an interrupt — the new file
-// is removed and whatever had the name before keeps it. An existing file
+// in the same folder, which commit() renames over the name. The new file
+// has no name until commit() (where the file system allows it; elsewhere
+// ".name.XXXXXX", which a caught signal removes). Without commit() — an
+// error, a signal, SIGKILL — nothing is left behind and whatever had the
+// name before keeps it. An existing file
 // keeps its permissions, and a link to one stays a link; a device or pipe
 // (/dev/null, /dev/stdout) is written directly, as it cannot be replaced.
 class OutputFile final : public ByteSink {
@@ -89,12 +91,16 @@ public:
     void commit();
 
 private:
+    void linkUnnamed();
     void discard() noexcept;
 
     int fd_ = -1;
     std::string name_;      // as given, quoted, for messages
     std::string target_;    // what the new file is renamed to
-    std::string temporary_; // the new file, empty when writing directly
+    std::string folder_;    // the target's folder with its "/", or ""
+    std::string base_;      // the target's name in it
+    bool unnamed_ = false;  // the new file has no name yet
+    std::string temporary_; // the new file's name, empty when it has none or when writing directly
 };
 
 // Collects small writes and passes them on in blocks of about blockSize

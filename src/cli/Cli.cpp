@@ -4,13 +4,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "cli/Batch.h"
 #include "cli/Compute.h"
 #include "cli/Csv.h"
 #include "cli/Options.h"
+#include "cli/Quoted.h"
 #include "cli/Sweep.h"
 #include "model/FloatingPoint.h"
+#include "platform/TerminalText.h"
 
 #ifndef LIGHTNING_VERSION
 #define LIGHTNING_VERSION "unknown"
@@ -99,11 +102,11 @@ Examples:
   lightning-risk-cli sweep --thunder-days 30 --length 10 --width 10 --height 5:30:5 --location 2
 )help";
 
-// A line on the terminal that shows how far a batch has read its file;
-// error lines first wipe it, so the two never run into each other.
+// A line on the terminal that shows how far a long run has come; error
+// lines first wipe it, so the two never run into each other.
 class ProgressLine final : public ByteSink {
 public:
-    ProgressLine(ByteSink& err, const InputFile* file) : err_(err), file_(file) {}
+    ProgressLine(ByteSink& err, bool shown) : err_(err), enabled_(shown) {}
 
     void write(std::string_view bytes) override
     {
@@ -111,23 +114,33 @@ public:
         err_.write(bytes);
     }
 
-    void update(long long rows)
+    // "37% read, 1200 rows": `done` of `total` (bytes read, rows written).
+    void update(long long done, long long total, long long rows, std::string_view verb)
     {
-        if (file_ == nullptr)
+        if (!enabled_)
             return;
         const auto now = std::chrono::steady_clock::now();
         if (shown_ && now - last_ < std::chrono::milliseconds(200))
             return;
         last_ = now;
-        const long long size = file_->size();
-        const long long percent = size > 0 ? file_->position() * 100 / size : 100;
+        const long long percent = total > 0 ? done * 100 / total : 100;
         std::string line(1, '\r');
         line += std::to_string(percent);
-        line += "% read, ";
+        line += "% ";
+        line += verb;
+        line += ", ";
         line += std::to_string(rows);
         line += " rows";
         err_.write(line);
         shown_ = true;
+    }
+
+    // Wipes the line; after a run that showed one, says how it ended.
+    void finish(long long rows, long long failed)
+    {
+        clear();
+        if (enabled_)
+            err_.write(std::to_string(rows) + " rows, " + std::to_string(failed) + " failed\n");
     }
 
     void clear()
@@ -139,18 +152,31 @@ public:
 
 private:
     ByteSink& err_;
-    const InputFile* file_;
+    bool enabled_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point last_{};
 };
 
-// A last word on standard error, which may itself be closed.
-void Say(ByteSink& err, const std::string& text) noexcept
+// A last word on standard error, which may itself be closed; `hint` is a
+// line of the program's own after it.
+void Say(ByteSink& err, std::string_view message, std::string_view hint = {}) noexcept
 {
     try {
-        err.write(text);
+        err.write("lightning-risk-cli: " + TerminalText(message) + "\n" + std::string(hint));
     } catch (...) {
     }
+}
+
+// Whether `output` names, through any links, the regular file that the
+// batch reads: writing it would replace the input it is still reading.
+bool IsTheInput(const std::string& output, const Options& options, const Console& console)
+{
+    struct stat target{}, input{};
+    if (::stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+        return false;
+    const bool read = options.input == "-" ? console.inDescriptor >= 0 && ::fstat(console.inDescriptor, &input) == 0
+                                           : ::stat(options.input.c_str(), &input) == 0;
+    return read && target.st_dev == input.st_dev && target.st_ino == input.st_ino;
 }
 
 int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
@@ -164,7 +190,7 @@ int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, B
         AppendReport(text, result);
     out.write(text);
     if (result.failed)
-        err.write("lightning-risk-cli: " + result.error + "\n");
+        Say(err, result.error);
     return result.failed ? 1 : 0;
 }
 
@@ -177,13 +203,13 @@ int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Con
     CsvReader reader(source, std::size_t{1} << 20);
 
     const bool showProgress = options.progress && console.errIsTerminal && file && file->size() >= 0;
-    ProgressLine progress(console.err, showProgress ? file.get() : nullptr);
+    ProgressLine progress(console.err, showProgress);
     const BatchSettings settings{StartRecord(options, marks), marks, options.extraColumns};
-    const BatchCounts counts =
-        RunBatch(reader, out, progress, settings, [&](long long rows) { progress.update(rows); });
-    progress.clear();
-    if (showProgress)
-        console.err.write(std::to_string(counts.rows) + " rows, " + std::to_string(counts.failed) + " failed\n");
+    const BatchCounts counts = RunBatch(reader, out, progress, settings, [&](long long rows) {
+        if (showProgress)
+            progress.update(file->position(), file->size(), rows, "read");
+    });
+    progress.finish(counts.rows, counts.failed);
     return counts.failed > 0 ? 1 : 0;
 }
 
@@ -210,8 +236,12 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
         const RegionalMarks marks = ChooseMarks(options);
 
         std::unique_ptr<OutputFile> file;
-        if (options.output != "-")
+        if (options.output != "-") {
+            if (options.command == Command::Batch && IsTheInput(options.output, options, console))
+                throw UsageError("batch: the output " + Quoted(options.output) +
+                                 " is the input file, which writing it would replace; name another file");
             file = std::make_unique<OutputFile>(options.output);
+        }
         ByteSink& out = file ? static_cast<ByteSink&>(*file) : console.out;
 
         int code = 0;
@@ -223,7 +253,11 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
             code = Batch(options, marks, out, console);
             break;
         case Command::Sweep: {
-            const SweepCounts counts = RunSweep(options, marks, out);
+            ProgressLine progress(console.err, options.progress && console.errIsTerminal);
+            const SweepCounts counts = RunSweep(options, marks, out, [&](long long rows, long long total) {
+                progress.update(rows, total, rows, "done");
+            });
+            progress.finish(counts.rows, counts.failed);
             code = counts.failed > 0 ? 1 : 0;
             break;
         }
@@ -232,14 +266,13 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
             file->commit();
         return code;
     } catch (const UsageError& error) {
-        Say(console.err, std::string("lightning-risk-cli: ") + error.what() +
-                             "\n(lightning-risk-cli --help shows the options)\n");
+        Say(console.err, error.what(), "(lightning-risk-cli --help shows the options)\n");
     } catch (const FileError& error) {
-        Say(console.err, std::string("lightning-risk-cli: ") + error.what() + "\n");
+        Say(console.err, error.what());
     } catch (const std::exception& error) {
         // Nothing the input can do should lead here (memory running out
         // could); it still ends as a clean failure, not a crash.
-        Say(console.err, std::string("lightning-risk-cli: ") + error.what() + "\n");
+        Say(console.err, error.what());
     }
     return 2;
 }

@@ -116,7 +116,7 @@ std::string& CsvReader::startNewField(CsvRecord& record)
 {
     if (record.count >= MaxFields) {
         if (record.problem.empty())
-            record.problem = "more than " + std::to_string(MaxFields) + " fields";
+            record.problem = "has more than " + std::to_string(MaxFields) + " fields";
         overflow_.clear();
         return overflow_;
     }
@@ -131,7 +131,7 @@ void CsvReader::append(CsvRecord& record, std::string& field, const char* bytes,
 {
     if (recordBytes_ + size > MaxRecordBytes) [[unlikely]] {
         if (record.problem.empty())
-            record.problem = "longer than " + std::to_string(MaxRecordBytes) + " bytes";
+            record.problem = "is longer than " + std::to_string(MaxRecordBytes) + " bytes";
         size = MaxRecordBytes - std::min(recordBytes_, MaxRecordBytes);
     }
     recordBytes_ += size;
@@ -255,12 +255,12 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
             }
             if (!closed) {
                 if (record.problem.empty())
-                    record.problem = "a quoted field with no closing quote";
+                    record.problem = "has a quoted field with no closing quote";
                 return;
             }
             c = peek();
             if (c != ',' && c != '\n' && c != '\r' && c != -1 && record.problem.empty())
-                record.problem = "text after a closing quote";
+                record.problem = "has text after a closing quote";
         }
         // The unquoted field, or what follows a closing quote.
         while (true) {
@@ -276,7 +276,7 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
             c = static_cast<unsigned char>(*stop);
             if (c == '"') {
                 if (record.problem.empty())
-                    record.problem = "a quote inside an unquoted field";
+                    record.problem = "has a quote inside an unquoted field";
                 append(record, field, "\"", 1);
                 ++position_;
                 continue;

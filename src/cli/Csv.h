@@ -20,7 +20,7 @@ struct CsvRecord {
     std::vector<std::string_view> fields;
     std::size_t count = 0;
     long long line = 0;  // the line the record starts on, from 1
-    std::string problem; // why the record is malformed, else empty
+    std::string problem; // what is wrong with the record ("is longer than ..."), else empty
     // The record as it stands in the text, without its line end, when no
     // field is in quotes: its fields joined by ",", never empty. Else empty.
     std::string_view plainText;
@@ -36,9 +36,9 @@ struct CsvRecord {
 // and so are empty lines. Never fails on bad input; a malformed record is
 // read as far as it goes and its `problem` says what is wrong:
 //   a,"b ""c""",d   gives  a | b "c" | d
-//   a,b"c           gives  a | b"c     with "a quote inside an unquoted field"
-//   "a"b            gives  ab          with "text after a closing quote"
-//   "a              gives  a           with "a quoted field with no closing quote"
+//   a,b"c           gives  a | b"c     with "has a quote inside an unquoted field"
+//   "a"b            gives  ab          with "has text after a closing quote"
+//   "a              gives  a           with "has a quoted field with no closing quote"
 // A record longer than MaxRecordBytes or with more than MaxFields fields
 // keeps only what fits, is read to its end, and has a problem.
 class CsvReader {

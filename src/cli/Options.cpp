@@ -8,11 +8,28 @@ namespace lightning::cli {
 
 namespace {
 
-std::string CheckedMark(const std::string& mark, std::string_view option)
+std::string CheckedMark(const std::string& mark, MarkRole role)
 {
+    const std::string_view option = role == MarkRole::Decimal ? "--decimal-mark" : "--group-mark";
     if (!mark.empty() && !IsOneCharacter(mark))
         throw UsageError(std::string(option) + ": " + Quoted(mark) + " is not one character (or empty for none)");
+    if (const std::string_view problem = MarkProblem(mark, role); !problem.empty())
+        throw UsageError(std::string(option) + ": " + Quoted(mark) + " " + std::string(problem) +
+                         ", so numbers would not read back as they were written");
     return mark;
+}
+
+long long CheckedRowCount(const std::string& text)
+{
+    long long count = 0;
+    bool digits = !text.empty() && text.size() <= 18;
+    for (const char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        count = digits ? count * 10 + (c - '0') : 0;
+    }
+    if (!digits || count == 0)
+        throw UsageError("--max-rows: " + Quoted(text) + " is no count of rows (1 to 999999999999999999)");
+    return count;
 }
 
 enum class Arity { None, One };
@@ -31,7 +48,8 @@ constexpr Switch Switches[] = {
     {"output", Arity::One, true, true, true},
     {"json", Arity::None, true, false, false},
     {"extra-columns", Arity::None, false, true, false},
-    {"no-progress", Arity::None, false, true, false},
+    {"no-progress", Arity::None, false, true, true},
+    {"max-rows", Arity::One, false, false, true},
 };
 
 std::string_view CommandName(Command command)
@@ -168,9 +186,9 @@ Options ParseOptions(std::span<const std::string_view> arguments)
         else if (name == "locale")
             options.locale = true;
         else if (name == "decimal-mark")
-            options.decimalMark = CheckedMark(takeValue(), "--decimal-mark");
+            options.decimalMark = CheckedMark(takeValue(), MarkRole::Decimal);
         else if (name == "group-mark")
-            options.groupMark = CheckedMark(takeValue(), "--group-mark");
+            options.groupMark = CheckedMark(takeValue(), MarkRole::Group);
         else if (name == "output")
             options.output = takeValue();
         else if (name == "json")
@@ -179,6 +197,8 @@ Options ParseOptions(std::span<const std::string_view> arguments)
             options.extraColumns = true;
         else if (name == "no-progress")
             options.progress = false;
+        else if (name == "max-rows")
+            options.maxRows = CheckedRowCount(takeValue());
     }
     if (options.output.empty())
         throw UsageError(command + ": --output needs a file name (or - for standard output)");
@@ -193,9 +213,13 @@ RegionalMarks ChooseMarks(const Options& options)
     if (options.locale)
         marks = RegionalMarksOfLocale("");
     if (options.decimalMark)
-        marks.decimal = CheckedMark(*options.decimalMark, "--decimal-mark");
+        marks.decimal = CheckedMark(*options.decimalMark, MarkRole::Decimal);
     if (options.groupMark)
-        marks.group = CheckedMark(*options.groupMark, "--group-mark");
+        marks.group = CheckedMark(*options.groupMark, MarkRole::Group);
+    if (!marks.group.empty() && marks.group == marks.decimal)
+        throw UsageError("the group mark " + Quoted(marks.group) +
+                         " is the decimal mark as well, so numbers would not read back as they were written "
+                         "(give another with --group-mark, or \"\" for none)");
     return marks;
 }
 

@@ -21,6 +21,10 @@ public:
 
 enum class Command { Compute, Batch, Sweep };
 
+// The most rows a sweep writes unless --max-rows says otherwise: about a
+// minute and a gigabyte of CSV.
+constexpr long long DefaultMaxSweepRows = 10'000'000;
+
 struct InputValue {
     const InputField* field;
     std::string value;
@@ -41,7 +45,8 @@ struct Options {
     std::string output = "-";   // --output: a named file, "-" for standard output
     std::string input = "-";    // batch: the CSV file, "-" for standard input
     bool extraColumns = false;  // batch: columns that name no input pass through
-    bool progress = true;       // batch: the progress line on a terminal
+    bool progress = true;       // batch, sweep: the progress line on a terminal
+    long long maxRows = DefaultMaxSweepRows; // sweep: refused above this
 };
 
 // Reads the arguments after the program's name: a command first (compute,
@@ -57,8 +62,9 @@ Options ParseOptions(std::span<const std::string_view> arguments);
 
 // The marks to read and write with: "." and "," unless --locale takes the
 // process locale's (as the window does), and each of --decimal-mark and
-// --group-mark overrides its mark. A mark is one character or empty; any
-// other text throws UsageError.
+// --group-mark overrides its mark. A mark is one character or empty, has no
+// MarkProblem, and the group mark differs from the decimal mark; anything
+// else throws UsageError.
 RegionalMarks ChooseMarks(const Options& options);
 
 // The start state of the window with the options' inputs put in.

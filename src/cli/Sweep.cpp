@@ -1,11 +1,13 @@
 #include "cli/Sweep.h"
 
 #include <array>
+#include <cstdio>
 #include <map>
 
 #include "cli/Compute.h"
 #include "cli/Csv.h"
 #include "cli/OutputFields.h"
+#include "cli/Quoted.h"
 #include "cli/ShortestText.h"
 #include "model/FactorTables.h"
 
@@ -63,6 +65,25 @@ std::size_t SignificantWhole(const std::string& whole)
     return first == std::string::npos ? 0 : whole.size() - first;
 }
 
+// The rows of a sweep: the product of `limits`, refused above `maxRows`.
+long long SweepRowCount(const std::vector<std::int64_t>& limits, long long maxRows)
+{
+    long long total = 1;
+    bool over = false;
+    long double size = 1; // for the message when the product has no exact type
+    for (const std::int64_t limit : limits) {
+        size *= static_cast<long double>(limit);
+        over = over || __builtin_mul_overflow(total, limit, &total) || total > maxRows;
+    }
+    if (!over)
+        return total;
+    char about[32];
+    std::snprintf(about, sizeof about, "%.3Lg", size);
+    const std::string rows = size < 9e18L ? std::to_string(static_cast<long long>(size)) : "about " + std::string(about);
+    throw UsageError("sweep: the ranges and lists make " + rows + " rows, more than the limit of " +
+                     std::to_string(maxRows) + " (narrow a range, fix a list, or raise the limit with --max-rows)");
+}
+
 } // namespace
 
 std::optional<Range> Range::Parse(std::string_view option, std::string_view text, const std::string& mark)
@@ -70,7 +91,7 @@ std::optional<Range> Range::Parse(std::string_view option, std::string_view text
     if (text.find(':') == std::string_view::npos)
         return std::nullopt;
     const auto fail = [&](const std::string& why) {
-        return UsageError("--" + std::string(option) + ": \"" + std::string(text) + "\" " + why);
+        return UsageError("--" + std::string(option) + ": " + Quoted(text) + " " + why);
     };
     if (mark == ":")
         throw fail("cannot be a range while the decimal mark is \":\"");
@@ -85,7 +106,7 @@ std::optional<Range> Range::Parse(std::string_view option, std::string_view text
     for (std::size_t i = 0; i < 3; ++i) {
         const std::optional<Fixed> read = ReadFixed(parts[i], mark);
         if (!read)
-            throw fail("is no range FROM:TO:STEP of plain numbers (\"" + std::string(parts[i]) + "\")");
+            throw fail("is no range FROM:TO:STEP of plain numbers (" + Quoted(parts[i]) + ")");
         fixed[i] = *read;
         decimals = std::max(decimals, static_cast<int>(read->fraction.size()));
     }
@@ -104,8 +125,6 @@ std::optional<Range> Range::Parse(std::string_view option, std::string_view text
     if (to < range.from_)
         throw fail("needs TO at or above FROM");
     const std::int64_t count = (to - range.from_) / range.step_ + 1;
-    if (count > MaxCount)
-        throw fail("has " + std::to_string(count) + " values, more than " + std::to_string(MaxCount));
     range.count_ = count;
     return range;
 }
@@ -125,7 +144,8 @@ std::string Range::text(std::int64_t i) const
     return written;
 }
 
-SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out)
+SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out,
+                     const std::function<void(long long rows, long long total)>& progress)
 {
     // The last value given for each input counts, range or not.
     std::map<const InputField*, std::string> given;
@@ -150,6 +170,14 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             fixedList[static_cast<std::size_t>(field.list)] = true;
     }
 
+    // An odometer over the ranges, then the free lists.
+    std::vector<std::int64_t> limits;
+    for (const auto& [field, range] : ranges)
+        limits.push_back(range.count());
+    for (std::size_t list = 0; list < 5; ++list)
+        limits.push_back(fixedList[list] ? 1 : FactorTables()[list]->size());
+    const long long total = SweepRowCount(limits, options.maxRows);
+
     BufferedSink sink(out);
     std::vector<std::string_view> header;
     for (const auto& [field, range] : ranges)
@@ -163,12 +191,6 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
     AppendCsvRecord(line, header);
     sink.write(line);
 
-    // An odometer over the ranges, then the free lists.
-    std::vector<std::int64_t> limits;
-    for (const auto& [field, range] : ranges)
-        limits.push_back(range.count());
-    for (std::size_t list = 0; list < 5; ++list)
-        limits.push_back(fixedList[list] ? 1 : FactorTables()[list]->size());
     std::vector<std::int64_t> place(limits.size(), 0);
 
     SweepCounts counts;
@@ -211,6 +233,8 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
         AppendCsvField(line, result.error);
         line += '\n';
         sink.write(line);
+        if (progress && (counts.rows & 0x3FF) == 0)
+            progress(counts.rows, total);
 
         std::size_t digit = place.size();
         while (digit > 0) {
@@ -220,6 +244,8 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             place[digit] = 0;
             if (digit == 0) {
                 sink.flush();
+                if (progress)
+                    progress(counts.rows, total);
                 return counts;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,6 @@ namespace lightning::cli {
 // option.
 class Range {
 public:
-    static constexpr std::int64_t MaxCount = 100000;
-
     static std::optional<Range> Parse(std::string_view option, std::string_view text, const std::string& mark);
 
     std::int64_t count() const { return count_; }
@@ -48,7 +47,10 @@ struct SweepCounts {
 // the run holds them (ShortestText), "Risk" as the window shows it, "Risk
 // colour", "verdict" and "error". Ranges run outermost, in the order of the
 // inputs; the lists innermost, the last list fastest. Throws UsageError
-// for a malformed range.
-SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out);
+// for a malformed range, and before writing anything for a sweep of more
+// rows than options.maxRows. `progress` hears of the rows written and the
+// rows in all now and then, and once at the end.
+SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out,
+                     const std::function<void(long long rows, long long total)>& progress = {});
 
 } // namespace lightning::cli

@@ -42,7 +42,52 @@ bool IsOneCharacter(std::string_view symbol)
     return true;
 }
 
+// The code point of `mark`, one character in UTF-8 (or one byte of an 8-bit
+// set, taken as Latin-1).
+char32_t CodePoint(std::string_view mark)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(mark[i])); };
+    switch (mark.size()) {
+    case 1:
+        return byte(0);
+    case 2:
+        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default:
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    }
+}
+
+// The spaces of Unicode, the zero-width ones among them.
+bool IsBlank(char32_t c)
+{
+    return c == U' ' || c == U'\u00A0' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200D') ||
+           c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u2060' ||
+           c == U'\u3000' || c == U'\uFEFF';
+}
+
 } // namespace
+
+std::string_view MarkProblem(std::string_view mark, MarkRole role)
+{
+    if (mark.empty())
+        return {};
+    if (!IsOneCharacter(mark))
+        return "is not one character";
+    const char32_t c = CodePoint(mark);
+    if (c >= U'0' && c <= U'9')
+        return "is a digit";
+    if (c == U'+' || c == U'-')
+        return "is a sign";
+    if (c == U'e' || c == U'E')
+        return "is the exponent letter";
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return "is a control character";
+    if (role == MarkRole::Decimal && IsBlank(c))
+        return "is a blank";
+    return {};
+}
 
 const RegionalMarks& CurrentRegionalMarks()
 {
@@ -87,6 +132,14 @@ RegionalMarks RegionalMarksOfLocale(const char* localeName)
     marks.group = MarkFromSymbol(nl_langinfo_l(THOUSEP, locale), ",");
     marks.decimal = MarkFromSymbol(nl_langinfo_l(RADIXCHAR, locale), ".");
     freelocale(locale);
+    // Marks that cannot give readable numbers count as a failed query.
+    if (!MarkProblem(marks.decimal, MarkRole::Decimal).empty())
+        marks.decimal = ".";
+    const auto clash = [&] { return !marks.group.empty() && marks.group == marks.decimal; };
+    if (!MarkProblem(marks.group, MarkRole::Group).empty() || clash())
+        marks.group = ",";
+    if (clash())
+        marks = RegionalMarks{};
     return marks;
 }
 

@@ -28,6 +28,16 @@ const std::string& DecimalMark();
 const std::string& GroupMark();
 void SetRegionalMarks(RegionalMarks marks);
 
+enum class MarkRole { Decimal, Group };
+
+// Why `mark` cannot serve as that mark, or "" when it can. A digit, "+",
+// "-", "e" or "E" would be read as part of a number ("0.0" with the decimal
+// mark "1" is written "010" and read back as 10), a control character
+// cannot be shown, and a blank decimal mark would make "2 5" a number.
+// A blank group mark is fine ("70 649"), and so is no mark at all:
+// ("1", Decimal) gives "is a digit", ("\u202F", Group) gives "".
+std::string_view MarkProblem(std::string_view mark, MarkRole role);
+
 // Reads the marks of the locale that the environment names for LC_NUMERIC
 // (LC_ALL, then LC_NUMERIC, then LANG), without changing the process locale,
 // and makes them current. de_DE.UTF-8 gives "," and "."; C gives "." and
@@ -35,7 +45,10 @@ void SetRegionalMarks(RegionalMarks marks);
 void LoadRegionalMarks();
 
 // The same for a named locale; "" means the environment's. A locale that
-// cannot be loaded counts as a failed query and gives the fallbacks.
+// cannot be loaded counts as a failed query and gives the fallbacks. So
+// does a symbol with a MarkProblem, and a group symbol that is the decimal
+// mark as well; should the fallback "," then still be the decimal mark,
+// both marks are the fallbacks.
 RegionalMarks RegionalMarksOfLocale(const char* localeName);
 
 // How a regional symbol becomes a mark: exactly one Unicode character is the

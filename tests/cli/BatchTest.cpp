@@ -44,7 +44,7 @@ TEST(Batch, computes_good_rows_and_reports_bad_ones_in_their_row_and_on_stderr)
                            "line 5: The text \"Hills\" is no item of the list \"Tipo de Ocupação\"\n"
                            "line 6: use-measurements: \"maybe\" is no tick value (yes, no, 1, 0, true, false, on, off)\n"
                            "line 7: 3 fields where the header has 7\n"
-                           "line 8: '30\n' is not a valid floating point value.\n"
+                           "line 8: '30\\x0a' is not a valid floating point value.\n"
                            "line 10: 8 fields where the header has 7\n"
                            "line 11: the row has text after a closing quote\n"
                            "line 12: 8 fields where the header has 7\n");

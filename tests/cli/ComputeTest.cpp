@@ -57,7 +57,7 @@ TEST(Compute, shows_what_a_failed_run_left_and_the_dialog_text)
          {"  Lightning Density    \"2,5\"\n", "  Risk                 \"\"  clWindowText\n", "Breakdown\nError: "},
          "'2,5' is not a valid floating point value."},
         {"a control character is shown escaped", {"compute", "--height", "5\x1b[2J"},
-         {"  Height               \"5\\x1b[2J\"\n"}, "'5\x1b[2J' is not a valid floating point value."},
+         {"  Height               \"5\\x1b[2J\"\n"}, "'5\\x1b[2J' is not a valid floating point value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +67,7 @@ TEST(Compute, shows_what_a_failed_run_left_and_the_dialog_text)
         for (const char* line : c.lines)
             EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "in\n" << outcome.out;
         EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << "no raw escape reaches the terminal";
+        EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << "nor its error line";
     }
 }
 

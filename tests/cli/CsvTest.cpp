@@ -45,10 +45,10 @@ TEST(CsvReader, reads_rfc_4180_records_whatever_pieces_the_text_comes_in)
         {"empty lines are skipped", "\n\na\n\r\n\nb\n\n", {{{"a"}, 3, ""}, {{"b"}, 6, ""}}},
         {"byte order mark", "\xEF\xBB\xBF" "a,b\n", {{{"a", "b"}, 1, ""}}},
         {"NUL bytes are text", std::string("a\0b,c\n", 6), {{{std::string("a\0b", 3), "c"}, 1, ""}}},
-        {"quote inside an unquoted field", "ab\"c,d\n", {{{"ab\"c", "d"}, 1, "a quote inside an unquoted field"}}},
-        {"text after a closing quote", "\"a\"b,c\n", {{{"ab", "c"}, 1, "text after a closing quote"}}},
-        {"no closing quote", "x\n\"a,b\nc", {{{"x"}, 1, ""}, {{"a,b\nc"}, 2, "a quoted field with no closing quote"}}},
-        {"only a quote", "\"", {{{""}, 1, "a quoted field with no closing quote"}}},
+        {"quote inside an unquoted field", "ab\"c,d\n", {{{"ab\"c", "d"}, 1, "has a quote inside an unquoted field"}}},
+        {"text after a closing quote", "\"a\"b,c\n", {{{"ab", "c"}, 1, "has text after a closing quote"}}},
+        {"no closing quote", "x\n\"a,b\nc", {{{"x"}, 1, ""}, {{"a,b\nc"}, 2, "has a quoted field with no closing quote"}}},
+        {"only a quote", "\"", {{{""}, 1, "has a quoted field with no closing quote"}}},
         {"nothing", "", {}},
         {"only line ends", "\r\n\n\r", {}},
     };
@@ -78,10 +78,10 @@ TEST(CsvReader, keeps_memory_bounded_on_a_huge_record_and_reads_on_after_it)
     const std::string huge(CsvReader::MaxRecordBytes + 100, 'x');
     const std::vector<Read> records = ReadAll("a\n" + huge + ",y\n\"" + huge + "\"\nb\n", 1 << 16, 1 << 16);
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[1].problem, "longer than 1048576 bytes");
+    EXPECT_EQ(records[1].problem, "is longer than 1048576 bytes");
     EXPECT_EQ(records[1].fields[0].size(), CsvReader::MaxRecordBytes);
     EXPECT_EQ(records[1].fields[1], "") << "nothing beyond the limit is kept";
-    EXPECT_EQ(records[2].problem, "longer than 1048576 bytes");
+    EXPECT_EQ(records[2].problem, "is longer than 1048576 bytes");
     EXPECT_EQ(records[3].fields, std::vector<std::string>{"b"});
     EXPECT_EQ(records[3].line, 4);
 }
@@ -92,7 +92,7 @@ TEST(CsvReader, keeps_at_most_the_maximum_of_fields)
     const std::vector<Read> records = ReadAll(many + "\nz\n", 1 << 16, 1 << 16);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].fields.size(), CsvReader::MaxFields);
-    EXPECT_EQ(records[0].problem, "more than 1024 fields");
+    EXPECT_EQ(records[0].problem, "has more than 1024 fields");
     EXPECT_EQ(records[1].fields, std::vector<std::string>{"z"});
 }
 

@@ -102,7 +102,7 @@ TEST(Options, choose_point_and_comma_unless_told_otherwise)
         RegionalMarks marks;
     } cases[] = {
         {"default", {"compute"}, {".", ","}},
-        {"decimal ','", {"compute", "--decimal-mark", ","}, {",", ","}},
+        {"decimal ',' and no group mark", {"compute", "--decimal-mark", ",", "--group-mark="}, {",", ""}},
         {"both", {"compute", "--decimal-mark=,", "--group-mark=."}, {",", "."}},
         {"no group mark", {"compute", "--group-mark="}, {".", ""}},
         {"no decimal mark", {"compute", "--decimal-mark", ""}, {"", ","}},

@@ -158,7 +158,6 @@ TEST(Range, refuses_what_is_no_range)
         {"1:2:0", ".", "--height: \"1:2:0\" needs a STEP above 0"},
         {"1:2:-1", ".", "--height: \"1:2:-1\" needs a STEP above 0"},
         {"3:2:1", ".", "--height: \"3:2:1\" needs TO at or above FROM"},
-        {"0:1000000:1", ".", "--height: \"0:1000000:1\" has 1000001 values, more than 100000"},
         {"0:99999999999999999999:1", ".", "--height: \"0:99999999999999999999:1\" has more than 17 digits in a value"},
         {"1.5:2:1", "", "--height: \"1.5:2:1\" is no range FROM:TO:STEP of plain numbers (\"1.5\")"},
         {"1:2:1", ":", "--height: \"1:2:1\" cannot be a range while the decimal mark is \":\""},

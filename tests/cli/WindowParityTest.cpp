@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "model/Errors.h"
 #include "model/FactorTables.h"
+#include "platform/TerminalText.h"
 #include "ui/CalculatorRecord.h"
 #include "ui/Commands.h"
 
@@ -206,7 +207,7 @@ void ExpectComputeJsonMatches(Runner run)
         EXPECT_EQ(window["Risk bold"].boolean(), expected.window.riskBold);
         if (expected.failed) {
             EXPECT_EQ(json["error"].string(), expected.dialog);
-            EXPECT_EQ(outcome.err, "lightning-risk-cli: " + expected.dialog + "\n");
+            EXPECT_EQ(outcome.err, "lightning-risk-cli: " + TerminalText(expected.dialog) + "\n");
         } else {
             EXPECT_TRUE(json["error"].isNull());
             EXPECT_EQ(outcome.err, "");
@@ -266,7 +267,7 @@ void ExpectBatchRowMatches(Runner run)
         }
         EXPECT_EQ(rows[0].back(), "error");
         EXPECT_EQ(rows[1].back(), expected.dialog);
-        EXPECT_EQ(outcome.err, expected.failed ? "line 2: " + expected.dialog + "\n" : "");
+        EXPECT_EQ(outcome.err, expected.failed ? "line 2: " + TerminalText(expected.dialog) + "\n" : "");
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "MadeLocales.h"
+
 namespace lightning {
 namespace {
 
@@ -52,6 +54,81 @@ TEST(RegionalMarksOfLocale, reads_the_locales_numeric_symbols)
         EXPECT_EQ(marks.decimal, c.marks.decimal);
         EXPECT_EQ(marks.group, c.marks.group);
     }
+}
+
+TEST(MarkProblem, refuses_marks_that_read_as_part_of_a_number_or_cannot_be_seen)
+{
+    const struct {
+        const char* mark;
+        MarkRole role;
+        const char* problem;
+    } cases[] = {
+        {",", MarkRole::Decimal, ""},
+        {".", MarkRole::Group, ""},
+        {"", MarkRole::Decimal, ""}, // no mark at all
+        {"\u066B", MarkRole::Decimal, ""},
+        {"?", MarkRole::Decimal, ""},
+        {" ", MarkRole::Group, ""},       // "70 649"
+        {"\u202F", MarkRole::Group, ""},  // fr_FR's
+        {"\u00A0", MarkRole::Group, ""},
+        {"0", MarkRole::Decimal, "is a digit"},
+        {"1", MarkRole::Decimal, "is a digit"},
+        {"9", MarkRole::Group, "is a digit"},
+        {"+", MarkRole::Decimal, "is a sign"},
+        {"-", MarkRole::Group, "is a sign"},
+        {"e", MarkRole::Decimal, "is the exponent letter"},
+        {"E", MarkRole::Group, "is the exponent letter"},
+        {" ", MarkRole::Decimal, "is a blank"},
+        {"\u00A0", MarkRole::Decimal, "is a blank"},
+        {"\u202F", MarkRole::Decimal, "is a blank"},
+        {"\u3000", MarkRole::Decimal, "is a blank"},
+        {"\t", MarkRole::Group, "is a control character"},
+        {"\x1b", MarkRole::Decimal, "is a control character"},
+        {"\x7f", MarkRole::Group, "is a control character"},
+        {"\u009B", MarkRole::Group, "is a control character"},
+        {std::string_view("\0", 1).data(), MarkRole::Decimal, ""}, // read as a C string: empty
+        {",,", MarkRole::Decimal, "is not one character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.mark + (c.role == MarkRole::Decimal ? "\" as decimal" : "\" as group"));
+        EXPECT_EQ(MarkProblem(c.mark, c.role), c.problem);
+    }
+}
+
+TEST(RegionalMarksOfLocale, counts_marks_that_give_no_readable_numbers_as_a_failed_query)
+{
+    test::MadeLocales made;
+    const struct {
+        const char* name;
+        char32_t decimal, group;
+        RegionalMarks marks;
+    } cases[] = {
+        {"xx_DIGIT.UTF-8", U'1', U',', {".", ","}},
+        {"xx_DIGITGROUP.UTF-8", U',', U'5', {".", ","}}, // the fallback "," would clash: both fall back
+        {"xx_EXPONENT.UTF-8", U'e', U'\'', {".", "'"}},
+        {"xx_BLANK.UTF-8", U' ', U'.', {".", ","}}, // the group mark "." now clashes
+        {"xx_CONTROL.UTF-8", U'.', U'\x1b', {".", ","}},
+        {"xx_SAME.UTF-8", U'.', U'.', {".", ","}},
+        {"xx_SAMECOMMA.UTF-8", U',', U',', {".", ","}},
+        {"xx_SPACEGROUP.UTF-8", U',', U' ', {",", " "}},
+        {"xx_NOGROUP.UTF-8", U',', 0, {",", ""}},
+    };
+    for (const auto& c : cases)
+        made.make(c.name, c.decimal, c.group);
+
+    const char* oldPath = getenv("LOCPATH");
+    const std::string restore = oldPath ? oldPath : "";
+    setenv("LOCPATH", made.folder().c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegionalMarks marks = RegionalMarksOfLocale(c.name);
+        EXPECT_EQ(marks.decimal, c.marks.decimal);
+        EXPECT_EQ(marks.group, c.marks.group);
+    }
+    if (oldPath)
+        setenv("LOCPATH", restore.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
 }
 
 TEST(LoadRegionalMarks, follows_the_environments_locale_and_leaves_the_process_locale_alone)
