@@ -22,13 +22,15 @@ extern char** environ;
 
 namespace lightning::cli::test {
 
-Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input)
+namespace {
+
+Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input, bool errIsTerminal)
 {
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     StringSource in(input);
     StringSink out;
     StringSink err;
-    Console console{in, out, err, false};
+    Console console{in, out, err, errIsTerminal};
     Outcome outcome;
     outcome.code = RunCli(views, console);
     outcome.out = std::move(out.text);
@@ -36,8 +38,20 @@ Outcome RunInProcess(const std::vector<std::string>& arguments, const std::strin
     return outcome;
 }
 
+} // namespace
+
+Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input)
+{
+    return RunInProcess(arguments, input, false);
+}
+
+Outcome RunInProcessOnTerminal(const std::vector<std::string>& arguments, const std::string& input)
+{
+    return RunInProcess(arguments, input, true);
+}
+
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input,
-                   const std::vector<std::pair<std::string, std::string>>& environment)
+                   const std::vector<std::pair<std::string, std::string>>& environment, const ProgramSetup& setup)
 {
     TemporaryFolder folder;
     const std::string inPath = folder.file("stdin"), outPath = folder.file("stdout"), errPath = folder.file("stderr");
@@ -68,9 +82,14 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string paths[] = {setup.inputFile.empty() ? inPath : setup.inputFile, outPath, errPath};
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (std::find(setup.closed.begin(), setup.closed.end(), fd) != setup.closed.end())
+            posix_spawn_file_actions_addclose(&actions, fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, paths[fd].c_str(),
+                                             fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -20,11 +20,20 @@ struct Outcome {
 
 // RunCli in this process, with `input` as standard input.
 Outcome RunInProcess(const std::vector<std::string>& arguments, const std::string& input = {});
+// The same with standard error taken for a terminal, where progress shows.
+Outcome RunInProcessOnTerminal(const std::vector<std::string>& arguments, const std::string& input = {});
+
+// How the program is started, beyond its arguments and input.
+struct ProgramSetup {
+    std::vector<int> closed; // standard descriptors left closed (0, 1, 2)
+    std::string inputFile;   // read as standard input instead of the input text
+};
 
 // The built lightning-risk-cli as a program of its own, with `input` as its
 // standard input and `environment` added to (or replacing in) this one's.
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input = {},
-                   const std::vector<std::pair<std::string, std::string>>& environment = {});
+                   const std::vector<std::pair<std::string, std::string>>& environment = {},
+                   const ProgramSetup& setup = {});
 
 // A fresh, empty folder of this test's own, removed by the destructor.
 class TemporaryFolder {
