@@ -1,10 +1,12 @@
 #include "app/Program.h"
 
 #include <exception>
+#include <optional>
 
 #include <QMessageBox>
 
 #include "app/Application.h"
+#include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/MainWindow.h"
@@ -19,8 +21,11 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
     ResetFloatingPoint();
     // 2. The regional marks, before anything reads or writes a number.
     LoadRegionalMarks();
-    // 3. The application object: title, icon, the event-loop guard.
+    // 3. The application object: title, icon, the event-loop guard. Without
+    //    a window system it cannot start, and says so plainly.
+    std::optional<WindowSystemCheck> check(std::in_place);
     Application application(argc, argv);
+    check.reset();
     try {
         // 4. The window, from its layout; being the only one, it is the
         //    main window, and closing it ends the loop.
