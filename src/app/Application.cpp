@@ -8,6 +8,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDialog.h"
 #include "model/Errors.h"
+#include "ui/CommandFailedEvent.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
 
@@ -34,13 +35,24 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+    // The failed event counts as handled.
+    return true;
+}
+
+void Application::reportFailure(const std::exception_ptr& failure)
+{
+    // Errors of ours and of the standard library are shown; anything else
+    // is no error the program knows and goes on.
+    try {
+        std::rethrow_exception(failure);
     } catch (const Exception& error) {
         reportError(error.message());
     } catch (const std::exception& error) {
         reportError(error.what());
     }
-    // The failed event counts as handled.
-    return true;
 }
 
 void Application::reportError(const std::string& message)
@@ -54,6 +66,11 @@ void Application::reportError(const std::string& message)
 
 bool Application::event(QEvent* event)
 {
+    if (event->type() == CommandFailedEvent::EventType()) {
+        event->accept();
+        reportFailure(static_cast<CommandFailedEvent*>(event)->error());
+        return true;
+    }
     // No Linux desktop tells running programs that the numeric locale
     // changed; where Qt reports a locale change, the marks follow it.
     if (event->type() == QEvent::LocaleChange)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -8,8 +9,9 @@
 namespace lightning {
 
 // The application object: its title comes from the program file's name, its
-// icon is the program's own, and it guards the event loop. An error that
-// escapes the handling of any event is caught here: the mouse capture ends,
+// icon is the program's own, and it guards the event loop. An error that a
+// command sends as a CommandFailedEvent, or that escapes the handling of
+// any other event, is caught here: the mouse capture ends,
 // the floating-point unit is reset, the error's message is shown, and the
 // loop goes on with the next event as if this one had been handled.
 class Application : public QApplication {
@@ -33,6 +35,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void reportFailure(const std::exception_ptr& failure);
     void reportError(const std::string& message);
 
     QString title_;

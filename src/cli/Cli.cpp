@@ -29,7 +29,7 @@ batches and what-if sweeps. Every text it prints is the text the window shows.
 Usage:
   lightning-risk-cli compute [INPUTS] [--json] [MARKS] [-o FILE]
   lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
-  lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [MARKS] [-o FILE]
+  lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [--max-rows N] [--no-progress] [MARKS] [-o FILE]
   lightning-risk-cli --help | --version
 
 Inputs, named after the window's captions; each defaults to the window's start:
@@ -57,6 +57,9 @@ Marks (default: decimal mark "." and group mark ",", whatever the desktop's sett
                                as the window takes them
   --decimal-mark C             one character, or "" for none
   --group-mark C               one character, or "" for none
+A mark cannot be a digit, a sign, "e" or "E", or a control character, the decimal mark
+cannot be a blank, and the two must differ: numbers would not read back. A locale
+with such marks counts as one whose marks could not be read: "." and ",".
 
 compute
   Prints every text the window shows after Compute Risks, in quotes so that trailing
@@ -77,7 +80,7 @@ batch
   failed row never stops the batch; it is also reported on standard error as
   "line N: ...". --extra-columns passes columns that name no input (an id, a name)
   through unchanged. When standard error is a terminal and FILE is a file, a progress
-  line is shown there (--no-progress: never).
+  line is shown there (--no-progress: never). The output cannot be the input file.
 
 sweep
   Runs every combination of the lists that no option fixes (6 x 7 x 5 x 3 x 4 = 2,520
@@ -85,12 +88,15 @@ sweep
   (--height 5:30:2.5 gives 5.0, 7.5, ..., 30.0), and writes CSV: the ranged inputs,
   the five lists' items, P and R as the run holds them, Risk as the window shows it,
   Risk colour, verdict and error. Read down the verdict column to see which choices
-  flip it.
+  flip it. A sweep of more than 10,000,000 rows is refused before it starts;
+  --max-rows N sets another limit. On a terminal a progress line shows how far it has
+  come (--no-progress: never).
 
 Output:
   -o FILE, --output FILE       write FILE whole or not at all (a new file beside it is
                                renamed when done); "-" or none: standard output
-  CSV fields are quoted when they hold ",", a double quote or a line break.
+  CSV fields are quoted when they hold ",", a double quote or a line break. Messages
+  on standard error show control characters as escapes (\x1b); files keep the bytes.
 
 Exit codes: 0 every run computed; 1 a run, or some rows, failed; 2 a command line that
 cannot be run, or a file that cannot be read or written.

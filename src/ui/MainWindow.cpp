@@ -14,6 +14,7 @@
 #include "numtext/RegionalMarks.h"
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
+#include "ui/CommandFailedEvent.h"
 #include "ui/Commands.h"
 #include "ui/LabeledEdit.h"
 #include "ui/QtCalculatorFace.h"
@@ -316,14 +317,22 @@ void MainWindow::connectCommands()
 {
     auto* compute = qobject_cast<QPushButton*>(control(u"BitBtn1"));
     auto* reset = qobject_cast<QPushButton*>(control(u"Button1"));
-    connect(compute, &QPushButton::clicked, this, [this] {
-        if (commands_.computeRisks)
-            commands_.computeRisks(*face_);
-    });
-    connect(reset, &QPushButton::clicked, this, [this] {
-        if (commands_.resetValues)
-            commands_.resetValues(*face_);
-    });
+    connect(compute, &QPushButton::clicked, this, [this] { run(commands_.computeRisks); });
+    connect(reset, &QPushButton::clicked, this, [this] { run(commands_.resetValues); });
+}
+
+void MainWindow::run(const std::function<void(CalculatorFace&)>& command)
+{
+    if (!command)
+        return;
+    try {
+        command(*face_);
+    } catch (...) {
+        CommandFailedEvent failed(std::current_exception());
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &failed);
+        if (!failed.isAccepted())
+            throw;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

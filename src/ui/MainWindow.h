@@ -25,7 +25,8 @@ WindowCommands StandardCommands();
 
 // The calculator's one window, built from MainWindowControls(). Its client
 // area scrolls when it is smaller than the layout, the status bar with it.
-// An error that a command raises passes out of the click, to the shell.
+// An error that a command raises ends the command and goes to the shell as
+// a CommandFailedEvent.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,7 @@ private:
     void connectCommands();
     void createWidget(const ControlSpec& spec, const QFont& windowFont);
     void runActiveButton(QWidget* focus);
+    void run(const std::function<void(CalculatorFace&)>& command);
 
     WindowCommands commands_;
     QScrollArea* scrollArea_ = nullptr;

@@ -61,7 +61,7 @@ TEST(Program, help_names_every_option_and_version_the_project)
     for (const char* option : {"--thunder-days", "--density", "--thunders-per-year", "--area", "--use-measurements",
                                "--length", "--width", "--height", "--abstract-values", "--occupancy", "--construction",
                                "--contents", "--location", "--topography", "--locale", "--decimal-mark", "--group-mark",
-                               "--json", "--output", "--extra-columns", "--no-progress", "FROM:TO:STEP", "Exit codes"})
+                               "--json", "--output", "--extra-columns", "--no-progress", "--max-rows", "FROM:TO:STEP", "Exit codes"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunProgram({"compute", "--help"}).out, help.out);
     EXPECT_EQ(RunProgram({"--version"}).out, "lightning-risk-cli " LIGHTNING_VERSION_TEXT "\n");
