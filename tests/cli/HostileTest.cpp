@@ -22,6 +22,8 @@ extern char** environ;
 namespace lightning::cli::test {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string WorkedCsv = "thunder-days,density,length,width,height\n30,0,10,10,5\n";
 const std::string UsageHint = "(lightning-risk-cli --help shows the options)\n";
 
@@ -186,7 +188,7 @@ TEST(Hostile, input_bytes_reach_the_terminal_escaped_and_the_csv_as_they_were)
          "line 2: '3\\x0aline 99: forged' is not a valid floating point value.\n", "\"3\nline 99: forged\""},
         {"a C1 control in a field", {"batch"}, "height\n5\u009B2J\n", 1,
          "line 2: '5\\u009b2J' is not a valid floating point value.\n", "5\u009B2J"},
-        {"a NUL in the header", {"batch"}, std::string("he\0ight,wid\x1bth\n5\n", 20), 2,
+        {"a NUL in the header", {"batch"}, "he\0ight,wid\x1bth\n5\n"s, 2,
          "lightning-risk-cli: line 1: unknown column \"he\\x00ight\" (the columns are ", ""},
         {"an escape in a file name", {"batch", "/nonexistent/\x1b[2Jx.csv"}, "", 2,
          "lightning-risk-cli: cannot read \"/nonexistent/\\x1b[2Jx.csv\": No such file or directory\n", ""},
