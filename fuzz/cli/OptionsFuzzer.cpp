@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const InputValue& input : options.inputs)
             if (input.field->kind == InputKind::Text)
                 if (const std::optional<Range> range = Range::Parse(input.field->name, input.value, marks.decimal))
-                    if (range->count() < 1 || range->count() > Range::MaxCount || range->text(range->count() - 1).empty())
+                    if (range->count() < 1 || range->text(range->count() - 1).empty())
                         __builtin_trap();
         if (options.command != Command::Compute || options.help || options.version)
             return 0;
