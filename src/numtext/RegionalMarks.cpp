@@ -132,14 +132,17 @@ RegionalMarks RegionalMarksOfLocale(const char* localeName)
     marks.group = MarkFromSymbol(nl_langinfo_l(THOUSEP, locale), ",");
     marks.decimal = MarkFromSymbol(nl_langinfo_l(RADIXCHAR, locale), ".");
     freelocale(locale);
-    // Marks that cannot give readable numbers count as a failed query.
+    // Marks that cannot give readable numbers count as a failed query. (The
+    // fallbacks are copied from a record, not assigned from literals, which
+    // GCC 12 warns about falsely at -O2.)
+    const RegionalMarks fallbacks;
     if (!MarkProblem(marks.decimal, MarkRole::Decimal).empty())
-        marks.decimal = ".";
+        marks.decimal = fallbacks.decimal;
     const auto clash = [&] { return !marks.group.empty() && marks.group == marks.decimal; };
     if (!MarkProblem(marks.group, MarkRole::Group).empty() || clash())
-        marks.group = ",";
+        marks.group = fallbacks.group;
     if (clash())
-        marks = RegionalMarks{};
+        marks = fallbacks;
     return marks;
 }
 
