@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "model/FloatingPoint.h"
-#include "ui/CalculatorRecord.h"
-#include "ui/Commands.h"
+#include "calculator/CalculatorRecord.h"
+#include "calculator/Commands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "ui/ErrorDialogText.h"
+#include "calculator/ErrorDialogText.h"
 
 namespace lightning {
 

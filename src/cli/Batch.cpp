@@ -12,8 +12,8 @@
 #include "cli/Quoted.h"
 #include "model/Errors.h"
 #include "platform/TerminalText.h"
-#include "ui/Commands.h"
-#include "ui/ErrorDialogText.h"
+#include "calculator/Commands.h"
+#include "calculator/ErrorDialogText.h"
 
 namespace lightning::cli {
 

@@ -5,7 +5,7 @@
 #include "cli/ByteStreams.h"
 #include "cli/Csv.h"
 #include "numtext/RegionalMarks.h"
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 

@@ -10,8 +10,8 @@
 #include "model/FloatingPoint.h"
 #include "model/RiskModel.h"
 #include "numtext/ReadDecimalText.h"
-#include "ui/Commands.h"
-#include "ui/ErrorDialogText.h"
+#include "calculator/Commands.h"
+#include "calculator/ErrorDialogText.h"
 
 namespace lightning::cli {
 

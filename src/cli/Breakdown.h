@@ -6,7 +6,7 @@
 
 #include "model/Number.h"
 #include "numtext/RegionalMarks.h"
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 

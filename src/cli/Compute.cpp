@@ -8,8 +8,8 @@
 #include "cli/Utf8.h"
 #include "model/Errors.h"
 #include "model/FactorTables.h"
-#include "ui/Commands.h"
-#include "ui/ErrorDialogText.h"
+#include "calculator/Commands.h"
+#include "calculator/ErrorDialogText.h"
 
 namespace lightning::cli {
 

@@ -4,7 +4,7 @@
 
 #include "cli/Breakdown.h"
 #include "numtext/RegionalMarks.h"
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 

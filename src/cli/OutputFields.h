@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "model/RiskModel.h"
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/ControlTable.h"
+#include "calculator/ControlTable.h"
 
 namespace lightning {
 

@@ -15,7 +15,7 @@
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CommandFailedEvent.h"
-#include "ui/Commands.h"
+#include "calculator/Commands.h"
 #include "ui/LabeledEdit.h"
 #include "ui/QtCalculatorFace.h"
 #include "ui/RadioGroup.h"

@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
-#include "ui/CalculatorFace.h"
-#include "ui/ControlTable.h"
+#include "calculator/CalculatorFace.h"
+#include "calculator/ControlTable.h"
 #include "ui/HintController.h"
 
 namespace lightning {

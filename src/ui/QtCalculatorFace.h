@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "ui/CalculatorFace.h"
+#include "calculator/CalculatorFace.h"
 
 class QLineEdit;
 class QCheckBox;

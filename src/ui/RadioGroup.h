@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "ui/ControlTable.h"
+#include "calculator/ControlTable.h"
 
 namespace lightning {
 

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "app/ApplicationTitle.h"
-#include "ui/ErrorDialogText.h"
+#include "calculator/ErrorDialogText.h"
 
 using namespace lightning;
 

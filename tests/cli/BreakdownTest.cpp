@@ -6,7 +6,7 @@
 
 #include "model/Errors.h"
 #include "numtext/WriteDecimalText.h"
-#include "ui/Commands.h"
+#include "calculator/Commands.h"
 
 namespace lightning::cli {
 namespace {

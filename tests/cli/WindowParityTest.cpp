@@ -10,8 +10,8 @@
 #include "model/Errors.h"
 #include "model/FactorTables.h"
 #include "platform/TerminalText.h"
-#include "ui/CalculatorRecord.h"
-#include "ui/Commands.h"
+#include "calculator/CalculatorRecord.h"
+#include "calculator/Commands.h"
 
 namespace lightning::cli::test {
 namespace {

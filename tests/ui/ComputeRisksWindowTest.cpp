@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "ui/ErrorDialogText.h"
+#include "calculator/ErrorDialogText.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/StatusBar.h"
 #include "WindowTestSupport.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "numtext/RegionalMarks.h"
-#include "ui/CalculatorFace.h"
+#include "calculator/CalculatorFace.h"
 
 namespace lightning {
 

@@ -1,4 +1,4 @@
-#include "ui/ControlTable.h"
+#include "calculator/ControlTable.h"
 
 #include <algorithm>
 #include <array>

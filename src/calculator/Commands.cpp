@@ -1,4 +1,4 @@
-#include "ui/Commands.h"
+#include "calculator/Commands.h"
 
 #include <string>
 

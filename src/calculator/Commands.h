@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CalculatorFace.h"
+#include "calculator/CalculatorFace.h"
 #include "numtext/RegionalMarks.h"
 
 namespace lightning {

@@ -1,4 +1,4 @@
-#include "ui/ErrorDialogText.h"
+#include "calculator/ErrorDialogText.h"
 
 namespace lightning {
 

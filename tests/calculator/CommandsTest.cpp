@@ -1,11 +1,11 @@
-#include "ui/Commands.h"
+#include "calculator/Commands.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "model/Errors.h"
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 namespace lightning {
 namespace {

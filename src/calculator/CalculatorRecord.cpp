@@ -1,7 +1,7 @@
-#include "ui/CalculatorRecord.h"
+#include "calculator/CalculatorRecord.h"
 
 #include "model/FactorTables.h"
-#include "ui/Commands.h"
+#include "calculator/Commands.h"
 
 namespace lightning {
 
