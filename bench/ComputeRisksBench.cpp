@@ -2,9 +2,9 @@
 // on the plain record of the calculator that the command line uses.
 #include <benchmark/benchmark.h>
 
-#include "model/FloatingPoint.h"
 #include "calculator/CalculatorRecord.h"
 #include "calculator/Commands.h"
+#include "model/FloatingPoint.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void BM_ComputeRisks(benchmark::State& state)
     lightning::ResetFloatingPoint();
     const lightning::RegionalMarks marks{".", ","};
     CalculatorRecord face = WorkedInputs(marks);
-    lightning::BitBtn1Click(face, marks);
+    lightning::ComputeRisks(face, marks);
     if (!ShowsWorkedResults(face)) {
         state.SkipWithError("the worked run gave other texts");
         return;
@@ -49,7 +49,7 @@ void BM_ComputeRisks(benchmark::State& state)
         // The run writes the density back; without this the next run would
         // take the typed-density way instead.
         face.setText(TextField::Density, "0");
-        lightning::BitBtn1Click(face, marks);
+        lightning::ComputeRisks(face, marks);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

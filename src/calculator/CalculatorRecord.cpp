@@ -1,7 +1,7 @@
 #include "calculator/CalculatorRecord.h"
 
-#include "model/FactorTables.h"
 #include "calculator/Commands.h"
+#include "model/FactorTables.h"
 
 namespace lightning {
 

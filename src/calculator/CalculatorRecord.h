@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "numtext/RegionalMarks.h"
 #include "calculator/CalculatorFace.h"
+#include "numtext/RegionalMarks.h"
 
 namespace lightning {
 

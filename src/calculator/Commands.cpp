@@ -1,6 +1,9 @@
 #include "calculator/Commands.h"
 
+#include <exception>
 #include <string>
+
+#include "calculator/ErrorDialogText.h"
 
 #include "model/Errors.h"
 #include "model/FactorTables.h"
@@ -158,17 +161,34 @@ std::string ZeroText(const RegionalMarks& marks)
     return zero;
 }
 
-void BitBtn1Click(CalculatorFace& face, const RegionalMarks& marks)
+void ComputeRisks(CalculatorFace& face, const RegionalMarks& marks)
 {
     ComputeRisksRun(face, marks).run();
 }
 
-void BitBtn1Click(CalculatorFace& face)
+void ComputeRisks(CalculatorFace& face)
 {
-    BitBtn1Click(face, CurrentRegionalMarks());
+    ComputeRisks(face, CurrentRegionalMarks());
 }
 
-void Button1Click(CalculatorFace& face, const RegionalMarks& marks)
+std::optional<std::string> TryComputeRisks(CalculatorFace& face, const RegionalMarks& marks)
+{
+    std::string text;
+    try {
+        ComputeRisks(face, marks);
+        return std::nullopt;
+    } catch (const Exception& failure) {
+        text = ErrorDialogText(failure.message());
+    } catch (const std::exception& failure) {
+        text = failure.what();
+    }
+    // A message could in principle be empty; the failure must still show.
+    if (text.empty())
+        text = "(an error with no message)";
+    return text;
+}
+
+void ResetValues(CalculatorFace& face, const RegionalMarks& marks)
 {
     const std::string zero = ZeroText(marks);
     face.setText(TextField::ThunderDays, zero);
@@ -178,9 +198,9 @@ void Button1Click(CalculatorFace& face, const RegionalMarks& marks)
     face.setUseMeasurements(false);
 }
 
-void Button1Click(CalculatorFace& face)
+void ResetValues(CalculatorFace& face)
 {
-    Button1Click(face, CurrentRegionalMarks());
+    ResetValues(face, CurrentRegionalMarks());
 }
 
 } // namespace lightning

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "calculator/CalculatorFace.h"
 #include "numtext/RegionalMarks.h"
 
@@ -7,14 +10,21 @@ namespace lightning {
 
 // "Compute Risks": reads the inputs, writes each figure as soon as it has it,
 // colours the risk and puts the verdict into the status bar. An error ends
-// the command at its step and leaves what was written; it propagates.
-void BitBtn1Click(CalculatorFace& face, const RegionalMarks& marks);
-void BitBtn1Click(CalculatorFace& face);
+// the command at its step and leaves what was written; it propagates. The
+// overload without marks uses the process-wide ones, as the window does.
+void ComputeRisks(CalculatorFace& face, const RegionalMarks& marks);
+void ComputeRisks(CalculatorFace& face);
+
+// ComputeRisks for callers that show its failure rather than pass it on:
+// nullopt when it ran through, else the error dialog's text of its error
+// ("Floating point division by zero."). What the run wrote stays, as in
+// the window.
+std::optional<std::string> TryComputeRisks(CalculatorFace& face, const RegionalMarks& marks);
 
 // "Reset Values": the four lightning inputs become the zero text and
 // "Use this" is cleared. Never fails.
-void Button1Click(CalculatorFace& face, const RegionalMarks& marks);
-void Button1Click(CalculatorFace& face);
+void ResetValues(CalculatorFace& face, const RegionalMarks& marks);
+void ResetValues(CalculatorFace& face);
 
 // The program's own zero text under a decimal mark: "0,0" under ",",
 // "0.0" under ".", "0" with no mark, so that it always reads back as 0.

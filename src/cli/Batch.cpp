@@ -6,14 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "calculator/Commands.h"
 #include "cli/InputFields.h"
 #include "cli/Options.h"
 #include "cli/OutputFields.h"
 #include "cli/Quoted.h"
-#include "model/Errors.h"
 #include "platform/TerminalText.h"
-#include "calculator/Commands.h"
-#include "calculator/ErrorDialogText.h"
 
 namespace lightning::cli {
 
@@ -135,23 +133,6 @@ bool PutRow(CalculatorRecord& window, std::span<const InputField* const> columns
     return true;
 }
 
-// Compute Risks; the dialog's text of its error, empty when it succeeds.
-std::string ComputeRisks(CalculatorRecord& window, const RegionalMarks& marks)
-{
-    try {
-        BitBtn1Click(window, marks);
-    } catch (const Exception& failure) {
-        // An error could in principle have an empty message, so the text
-        // alone cannot mark the failure.
-        std::string error = ErrorDialogText(failure.message());
-        return error.empty() ? "(an error with no message)" : error;
-    } catch (const std::exception& failure) {
-        const std::string_view what = failure.what();
-        return what.empty() ? "(an error with no message)" : std::string(what);
-    }
-    return {};
-}
-
 } // namespace
 
 BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
@@ -192,15 +173,14 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
                     " where the header has " + std::to_string(columnCount);
         } else if (PutRow(window, columns, record, error)) {
             ran = true;
-            error = ComputeRisks(window, settings.marks);
-            if (!error.empty()) {
+            if (TryComputeRisks(window, settings.marks)) {
                 // What the failed run wrote stays and the rest shows as the
                 // window opens; here the rest still holds the outputs of the
                 // row before. The same run on a window put back whole fails
                 // at the same step and leaves exactly that.
                 reset.whole(window, settings.start);
                 PutRow(window, columns, record, error);
-                error = ComputeRisks(window, settings.marks);
+                error = TryComputeRisks(window, settings.marks).value_or(std::string());
             }
         }
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "calculator/CalculatorRecord.h"
 #include "cli/ByteStreams.h"
 #include "cli/Csv.h"
 #include "numtext/RegionalMarks.h"
-#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 

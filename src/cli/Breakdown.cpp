@@ -4,14 +4,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "calculator/Commands.h"
+#include "calculator/ErrorDialogText.h"
 #include "cli/ShortestText.h"
 #include "model/Errors.h"
 #include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
 #include "model/RiskModel.h"
 #include "numtext/ReadDecimalText.h"
-#include "calculator/Commands.h"
-#include "calculator/ErrorDialogText.h"
 
 namespace lightning::cli {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "calculator/CalculatorRecord.h"
 #include "model/Number.h"
 #include "numtext/RegionalMarks.h"
-#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 
@@ -41,7 +41,7 @@ struct Breakdown {
     std::optional<Number> inverseStrikes;
 };
 
-// Follows BitBtn1Click step by step with the risk model's own functions,
+// Follows ComputeRisks step by step with the risk model's own functions,
 // reading the inputs as the command reads them: the worked inputs (30
 // thunder days, 10 x 10 x 5, the start lists) give
 //   Ng = 0.04 · Td^1.25 = 0.04 · 30^1.25 = 2.808416783184861,

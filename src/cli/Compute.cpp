@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
+#include "calculator/Commands.h"
 #include "cli/InputFields.h"
 #include "cli/Json.h"
 #include "cli/OutputFields.h"
 #include "cli/Utf8.h"
-#include "model/Errors.h"
 #include "model/FactorTables.h"
-#include "calculator/Commands.h"
-#include "calculator/ErrorDialogText.h"
 
 namespace lightning::cli {
 
@@ -76,11 +74,9 @@ std::string ExperimentalValuesText(int index)
 ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks)
 {
     ComputeResult result{inputs, false, {}, ExplainComputeRisks(inputs, marks)};
-    try {
-        BitBtn1Click(result.window, marks);
-    } catch (const Exception& error) {
+    if (std::optional<std::string> error = TryComputeRisks(result.window, marks)) {
         result.failed = true;
-        result.error = ErrorDialogText(error.message());
+        result.error = std::move(*error);
     }
     return result;
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "calculator/CalculatorRecord.h"
 #include "cli/Breakdown.h"
 #include "numtext/RegionalMarks.h"
-#include "calculator/CalculatorRecord.h"
 
 namespace lightning::cli {
 
@@ -18,7 +18,7 @@ struct ComputeResult {
     Breakdown breakdown;
 };
 
-// Runs BitBtn1Click, the window's own command, on a copy of `inputs`; an
+// Runs ComputeRisks, the window's own command, on a copy of `inputs`; an
 // error ends it where the window's run would end, with what it wrote kept.
 ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks);
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "model/RiskModel.h"
 #include "calculator/CalculatorRecord.h"
+#include "model/RiskModel.h"
 
 namespace lightning::cli {
 

@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "calculator/Commands.h"
 #include "model/FactorTables.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CommandFailedEvent.h"
-#include "calculator/Commands.h"
 #include "ui/LabeledEdit.h"
 #include "ui/QtCalculatorFace.h"
 #include "ui/RadioGroup.h"
@@ -107,8 +107,8 @@ bool IsEnterKey(const QKeyEvent& key)
 WindowCommands StandardCommands()
 {
     return {
-        .computeRisks = [](CalculatorFace& face) { BitBtn1Click(face); },
-        .resetValues = [](CalculatorFace& face) { Button1Click(face); },
+        .computeRisks = [](CalculatorFace& face) { ComputeRisks(face); },
+        .resetValues = [](CalculatorFace& face) { ResetValues(face); },
     };
 }
 
@@ -317,8 +317,18 @@ void MainWindow::connectCommands()
 {
     auto* compute = qobject_cast<QPushButton*>(control(u"BitBtn1"));
     auto* reset = qobject_cast<QPushButton*>(control(u"Button1"));
-    connect(compute, &QPushButton::clicked, this, [this] { run(commands_.computeRisks); });
-    connect(reset, &QPushButton::clicked, this, [this] { run(commands_.resetValues); });
+    connect(compute, &QPushButton::clicked, this, &MainWindow::BitBtn1Click);
+    connect(reset, &QPushButton::clicked, this, &MainWindow::Button1Click);
+}
+
+void MainWindow::BitBtn1Click()
+{
+    run(commands_.computeRisks);
+}
+
+void MainWindow::Button1Click()
+{
+    run(commands_.resetValues);
 }
 
 void MainWindow::run(const std::function<void(CalculatorFace&)>& command)

@@ -20,7 +20,7 @@ struct WindowCommands {
     std::function<void(CalculatorFace&)> resetValues;  // "Reset Values", Button1
 };
 
-// BitBtn1Click and Button1Click with the process-wide regional marks.
+// ComputeRisks and ResetValues with the process-wide regional marks.
 WindowCommands StandardCommands();
 
 // The calculator's one window, built from MainWindowControls(). Its client
@@ -53,6 +53,9 @@ private:
     void connectCommands();
     void createWidget(const ControlSpec& spec, const QFont& windowFont);
     void runActiveButton(QWidget* focus);
+    // The two buttons' click handlers, by the names the layout gives them.
+    void BitBtn1Click();
+    void Button1Click();
     void run(const std::function<void(CalculatorFace&)>& command);
 
     WindowCommands commands_;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "model/Errors.h"
 #include "calculator/CalculatorRecord.h"
+#include "model/Errors.h"
 
 namespace lightning {
 namespace {
@@ -84,7 +84,7 @@ TEST(ComputeRisks, fills_every_figure_of_the_worked_run_under_both_marks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CalculatorRecord record = WorkedInputs(c.marks);
-        BitBtn1Click(record, c.marks);
+        ComputeRisks(record, c.marks);
         ExpectOutputs(record, c.outputs);
     }
 }
@@ -94,7 +94,7 @@ TEST(ComputeRisks, takes_the_density_from_each_of_its_three_sources)
     // A typed density gives the thunder days and comes back formatted.
     CalculatorRecord typed = WorkedInputs(PointMarks);
     typed[F::Density] = "2.5";
-    BitBtn1Click(typed, PointMarks);
+    ComputeRisks(typed, PointMarks);
     EXPECT_EQ(typed[F::ThunderDays], "27 ");
     EXPECT_EQ(typed[F::Density], "2.500");
 
@@ -105,7 +105,7 @@ TEST(ComputeRisks, takes_the_density_from_each_of_its_three_sources)
     measured[F::AreaSize] = "4";
     measured[F::ThunderDays] = "not read";
     measured[F::Density] = "not read either";
-    BitBtn1Click(measured, PointMarks);
+    ComputeRisks(measured, PointMarks);
     EXPECT_EQ(measured[F::Density], "3.000");
     EXPECT_EQ(measured[F::ThunderDays], "not read");
 }
@@ -119,7 +119,7 @@ TEST(ComputeRisks, marks_the_double_nearest_a_thousandth_as_needed)
     record[F::Height] = "10";
     for (const auto& [list, index] : {std::pair{0, 2}, {1, 3}, {2, 2}, {3, 1}, {4, 1}})
         record.selectItem(list, index);
-    BitBtn1Click(record, PointMarks);
+    ComputeRisks(record, PointMarks);
     ExpectOutputs(record, {"13 ", "1.000", "1000.000", "0.001000 ", "0.00100  ", "0.00100000", "1000.00", "1,000",
                            "10,000,000", Colour::Red, Colour::Red, Needed, Inexpensive});
 }
@@ -129,7 +129,7 @@ TEST(ComputeRisks, shows_a_green_risk_with_not_needed_between_a_millionth_and_a_
     CalculatorRecord record = WorkedInputs(PointMarks);
     record[F::Length] = "5";
     record[F::Width] = "5";
-    BitBtn1Click(record, PointMarks);
+    ComputeRisks(record, PointMarks);
     EXPECT_EQ(record[F::Risk], "0.00000590");
     EXPECT_EQ(record.riskColour, Colour::Green);
     EXPECT_EQ(record.panels[0], NotNeeded);
@@ -142,14 +142,14 @@ TEST(ComputeRisks, turns_the_status_colour_back_after_a_needed_run)
     for (const auto& [list, index] : {std::pair{0, 5}, {1, 6}, {2, 4}, {3, 2}, {4, 3}})
         record.selectItem(list, index);
     record[F::ThunderDays] = "40";
-    BitBtn1Click(record, PointMarks);
+    ComputeRisks(record, PointMarks);
     EXPECT_EQ(record.statusColour, Colour::Red);
     EXPECT_EQ(record[F::Risk], "0.02372264");
     EXPECT_EQ(record.riskColour, Colour::Red);
 
     for (int list = 0; list < 5; ++list)
         record.selectItem(list, 0);
-    BitBtn1Click(record, PointMarks);
+    ComputeRisks(record, PointMarks);
     EXPECT_EQ(record.statusColour, Colour::BtnText);
     EXPECT_EQ(record[F::Risk], "0.00000261");
     EXPECT_EQ(record.riskColour, Colour::Green);
@@ -243,7 +243,7 @@ TEST(ComputeRisks, stops_at_the_failing_step_and_keeps_what_it_wrote)
         // A finished Needed run first: red status, red risk, its figures.
         CalculatorRecord record = WorkedInputs(marks);
         record[F::ThunderDays] = "4000";
-        BitBtn1Click(record, marks);
+        ComputeRisks(record, marks);
         ASSERT_EQ(record.statusColour, Colour::Red);
         // Through the setter: GCC 12 at -O2 warns falsely (-Wrestrict) on
         // these two literal assignments inlined here.
@@ -255,7 +255,7 @@ TEST(ComputeRisks, stops_at_the_failing_step_and_keeps_what_it_wrote)
         CalculatorRecord expected = before;
         c.changed(before, expected);
         try {
-            BitBtn1Click(record, marks);
+            ComputeRisks(record, marks);
             ADD_FAILURE() << "no error";
         } catch (const Exception& error) {
             EXPECT_EQ(error.message(), c.message);
@@ -281,13 +281,13 @@ TEST(ComputeRisks, computes_normally_after_a_division_by_zero)
     record[F::Length] = "0";
     record[F::Width] = "0";
     record[F::Height] = "0";
-    EXPECT_THROW(BitBtn1Click(record, PointMarks), EZeroDivide);
+    EXPECT_THROW(ComputeRisks(record, PointMarks), EZeroDivide);
     EXPECT_EQ(record[F::Density], "2.808");
     record[F::Density] = "0"; // else the rounded density would be read back
     record[F::Length] = "10";
     record[F::Width] = "10";
     record[F::Height] = "5";
-    BitBtn1Click(record, PointMarks);
+    ComputeRisks(record, PointMarks);
     EXPECT_EQ(record[F::Risk], "0.00001415");
     EXPECT_EQ(record[F::InverseRisk], "70,649");
 }
@@ -307,7 +307,7 @@ TEST(ComputeRisks, fills_empty_dimensions_with_a_zero_that_reads_back_under_ever
         SCOPED_TRACE(c.name);
         CalculatorRecord record = WorkedInputs(c.marks);
         record[F::Height] = "";
-        BitBtn1Click(record, c.marks); // the fill reads as 0: no error
+        ComputeRisks(record, c.marks); // the fill reads as 0: no error
         EXPECT_EQ(record[F::Height], c.fill);
         EXPECT_EQ(record[F::Ae], std::string("100") + c.marks.decimal + (c.marks.decimal.empty() ? "  " : "000"));
     }
@@ -318,7 +318,7 @@ TEST(ComputeRisks, runs_from_the_start_values_to_the_risk_step_under_both_marks)
     for (const RegionalMarks& marks : {PointMarks, CommaMarks}) {
         SCOPED_TRACE(marks.decimal);
         CalculatorRecord record = CalculatorRecord::AtStart(marks);
-        EXPECT_THROW(BitBtn1Click(record, marks), EZeroDivide);
+        EXPECT_THROW(ComputeRisks(record, marks), EZeroDivide);
         EXPECT_EQ(record[F::Density], "0" + marks.decimal + "000");
         EXPECT_EQ(record.riskColour, Colour::Navy);
         EXPECT_TRUE(record.riskBold);
@@ -331,7 +331,7 @@ TEST(ResetValues, writes_the_zero_text_into_the_lightning_inputs_and_nothing_els
     for (const RegionalMarks& marks : {PointMarks, CommaMarks}) {
         SCOPED_TRACE(marks.decimal);
         CalculatorRecord record = WorkedInputs(marks);
-        BitBtn1Click(record, marks);
+        ComputeRisks(record, marks);
         record.measurements = true;
         record[F::ThundersPerYear] = "12";
         record[F::AreaSize] = "4";
@@ -345,14 +345,14 @@ TEST(ResetValues, writes_the_zero_text_into_the_lightning_inputs_and_nothing_els
         expected[F::Density] = zero;
         expected.measurements = false;
 
-        Button1Click(record, marks);
+        ResetValues(record, marks);
         EXPECT_TRUE(record == expected);
-        Button1Click(record, marks);
+        ResetValues(record, marks);
         EXPECT_TRUE(record == expected) << "a second reset changes nothing";
 
         // The next run reads the zero texts as 0 and stops at the risk.
         record[F::Length] = "10";
-        EXPECT_THROW(BitBtn1Click(record, marks), EZeroDivide);
+        EXPECT_THROW(ComputeRisks(record, marks), EZeroDivide);
     }
     EXPECT_EQ(ZeroText(RegionalMarks{"", ","}), "0");
 }

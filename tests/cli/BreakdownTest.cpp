@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "calculator/Commands.h"
 #include "model/Errors.h"
 #include "numtext/WriteDecimalText.h"
-#include "calculator/Commands.h"
 
 namespace lightning::cli {
 namespace {
@@ -171,7 +171,7 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
         CalculatorRecord window = inputs;
         std::string error;
         try {
-            BitBtn1Click(window, c.marks);
+            ComputeRisks(window, c.marks);
         } catch (const Exception& failure) {
             error = failure.message();
             if (static_cast<unsigned char>(error.back()) > '.')

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "calculator/CalculatorRecord.h"
+#include "calculator/Commands.h"
 #include "model/Errors.h"
 #include "model/FactorTables.h"
 #include "platform/TerminalText.h"
-#include "calculator/CalculatorRecord.h"
-#include "calculator/Commands.h"
 
 namespace lightning::cli::test {
 namespace {
@@ -117,7 +117,7 @@ Expected RunByHand(const Case& c)
 {
     Expected expected{ByHand(c), false, {}};
     try {
-        BitBtn1Click(expected.window, c.marks);
+        ComputeRisks(expected.window, c.marks);
     } catch (const Exception& error) {
         expected.failed = true;
         expected.dialog = error.message();

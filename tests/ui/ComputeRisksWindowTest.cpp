@@ -13,10 +13,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "WindowTestSupport.h"
 #include "calculator/ErrorDialogText.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/StatusBar.h"
-#include "WindowTestSupport.h"
 
 using namespace lightning;
 
