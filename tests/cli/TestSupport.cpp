@@ -13,10 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/ByteStreams.h"
 #include "cli/Cli.h"
 #include "cli/Csv.h"
-#include "cli/Utf8.h"
 
 extern char** environ;
 
@@ -176,223 +177,44 @@ const Json& Json::operator[](const std::string& name) const
 
 namespace {
 
-class JsonParser {
-public:
-    explicit JsonParser(std::string_view text) : text_(text) {}
-
-    Json parseWhole()
-    {
-        Json value = parseValue();
-        skipBlanks();
-        if (at_ != text_.size())
-            fail("text after the value");
-        return value;
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& why) const
-    {
-        throw std::runtime_error("bad JSON at byte " + std::to_string(at_) + ": " + why);
-    }
-
-    void skipBlanks()
-    {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
-            ++at_;
-    }
-
-    bool take(std::string_view word)
-    {
-        if (text_.substr(at_, word.size()) != word)
-            return false;
-        at_ += word.size();
-        return true;
-    }
-
-    void expect(char c)
-    {
-        skipBlanks();
-        if (at_ >= text_.size() || text_[at_] != c)
-            fail(std::string("expected '") + c + "'");
-        ++at_;
-    }
-
-    Json parseValue()
-    {
-        skipBlanks();
-        if (at_ >= text_.size())
-            fail("no value");
-        const char c = text_[at_];
-        if (c == '{')
-            return parseObject();
-        if (c == '[')
-            return parseArray();
-        if (c == '"')
-            return Json{parseString()};
-        if (take("null"))
-            return Json{nullptr};
-        if (take("true"))
-            return Json{true};
-        if (take("false"))
-            return Json{false};
-        return parseNumber();
-    }
-
-    Json parseObject()
-    {
-        auto object = std::make_shared<Json::Object>();
-        expect('{');
-        skipBlanks();
-        if (take("}"))
-            return Json{object};
-        while (true) {
-            skipBlanks();
-            std::string key = parseString();
-            expect(':');
-            object->emplace_back(std::move(key), parseValue());
-            skipBlanks();
-            if (take("}"))
-                return Json{object};
-            expect(',');
-        }
-    }
-
-    Json parseArray()
-    {
+Json FromParsed(const nlohmann::ordered_json& parsed)
+{
+    switch (parsed.type()) {
+    case nlohmann::json::value_t::null:
+        return Json{nullptr};
+    case nlohmann::json::value_t::boolean:
+        return Json{parsed.get<bool>()};
+    case nlohmann::json::value_t::string:
+        return Json{parsed.get<std::string>()};
+    case nlohmann::json::value_t::array: {
         auto array = std::make_shared<Json::Array>();
-        expect('[');
-        skipBlanks();
-        if (take("]"))
-            return Json{array};
-        while (true) {
-            array->push_back(parseValue());
-            skipBlanks();
-            if (take("]"))
-                return Json{array};
-            expect(',');
-        }
+        for (const nlohmann::ordered_json& element : parsed)
+            array->push_back(FromParsed(element));
+        return Json{array};
     }
-
-    Json parseNumber()
-    {
-        const std::size_t start = at_;
-        while (at_ < text_.size() && std::strchr("+-0123456789.eE", text_[at_]) != nullptr)
-            ++at_;
-        if (start == at_)
-            fail("unexpected character");
-        return Json{std::stod(std::string(text_.substr(start, at_ - start)))};
+    case nlohmann::json::value_t::object: {
+        // Members in the order the text has them, which the tests compare.
+        auto object = std::make_shared<Json::Object>();
+        for (const auto& [key, member] : parsed.items())
+            object->emplace_back(key, FromParsed(member));
+        return Json{object};
     }
-
-    unsigned hex4()
-    {
-        if (at_ + 4 > text_.size())
-            fail("short \\u escape");
-        unsigned value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9')
-                value |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                value |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                value |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                fail("bad \\u escape");
-        }
-        return value;
+    default:
+        return Json{parsed.get<double>()};
     }
-
-    static void appendUtf8(std::string& out, unsigned code)
-    {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
-    std::string parseString()
-    {
-        if (at_ >= text_.size() || text_[at_] != '"')
-            fail("expected a string");
-        ++at_;
-        std::string out;
-        while (true) {
-            if (at_ >= text_.size())
-                fail("unterminated string");
-            const unsigned char c = static_cast<unsigned char>(text_[at_]);
-            if (c == '"') {
-                ++at_;
-                return out;
-            }
-            if (c < 0x20)
-                fail("a raw control character in a string");
-            if (c >= 0x80) {
-                const std::size_t length = ValidUtf8Length(text_.substr(at_));
-                if (length == 0)
-                    fail("a string that is no UTF-8");
-                out.append(text_.substr(at_, length));
-                at_ += length;
-                continue;
-            }
-            ++at_;
-            if (c != '\\') {
-                out += static_cast<char>(c);
-                continue;
-            }
-            if (at_ >= text_.size())
-                fail("a lone backslash");
-            const char e = text_[at_++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned code = hex4();
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (!take("\\u"))
-                        fail("a lone high surrogate");
-                    const unsigned low = hex4();
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        fail("a bad low surrogate");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    fail("a lone low surrogate");
-                }
-                appendUtf8(out, code);
-                break;
-            }
-            default:
-                fail("an unknown escape");
-            }
-        }
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
+}
 
 } // namespace
 
 Json ParseJson(const std::string& text)
 {
-    return JsonParser(text).parseWhole();
+    // Strict RFC 8259 with UTF-8 checked, by a parser that the writer's
+    // authors did not write; ordered_json keeps the members' order.
+    try {
+        return FromParsed(nlohmann::ordered_json::parse(text));
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string("bad JSON: ") + error.what());
+    }
 }
 
 } // namespace lightning::cli::test
