@@ -8,9 +8,9 @@
 
 namespace lightning {
 
-// The calculator's state as plain values: what the window shows, without a
-// window. The command line computes on it, and tests compare it whole.
-struct CalculatorRecord final : CalculatorFace {
+// Everything the window shows that the commands read or write, as plain
+// values, compared member by member.
+struct CalculatorState {
     static constexpr int TextFieldCount = static_cast<int>(TextField::ScaledInverseStrikes) + 1;
 
     std::array<std::string, TextFieldCount> texts;
@@ -26,6 +26,12 @@ struct CalculatorRecord final : CalculatorFace {
     std::string statusSimpleText;
     std::array<std::string, 2> panels;
 
+    friend bool operator==(const CalculatorState&, const CalculatorState&) = default;
+};
+
+// The calculator's state without a window. The command line computes on it,
+// and tests compare it whole.
+struct CalculatorRecord final : CalculatorState, CalculatorFace {
     // The window as it opens: "0" and the zero text of the marks in the
     // lightning inputs, "0" in the dimensions, "1" in the three "1 /"
     // figures, the lists on their start items.
@@ -66,11 +72,7 @@ struct CalculatorRecord final : CalculatorFace {
 
     friend bool operator==(const CalculatorRecord& a, const CalculatorRecord& b)
     {
-        return a.texts == b.texts && a.measurements == b.measurements &&
-               a.experimentalValues == b.experimentalValues && a.lists == b.lists &&
-               a.typedListTexts == b.typedListTexts && a.riskColour == b.riskColour && a.riskBold == b.riskBold &&
-               a.statusColour == b.statusColour && a.statusSimpleText == b.statusSimpleText &&
-               a.panels == b.panels;
+        return static_cast<const CalculatorState&>(a) == static_cast<const CalculatorState&>(b);
     }
 };
 

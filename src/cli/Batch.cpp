@@ -41,6 +41,20 @@ std::vector<const InputField*> ReadHeader(const CsvRecord& header, bool extraCol
     return columns;
 }
 
+// Puts a row's fields into the window; false when a tick value is none.
+bool PutRow(CalculatorRecord& window, std::span<const InputField* const> columns, const CsvRecord& record,
+            std::string& error)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] != nullptr && !ApplyInput(window, *columns[i], record.fields[i])) {
+            error = std::string(columns[i]->name) + ": " + Quoted(record.fields[i]) +
+                    " is no tick value (yes, no, 1, 0, true, false, on, off)";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Puts a window back to its start, all but the inputs that the row's
 // columns set anyway: every row that runs has all its columns put in first,
 // so what an earlier row left in them never shows. Copying the whole record
@@ -77,18 +91,14 @@ public:
         choices(window, start);
     }
 
-    // Everything but the row's columns: the window as it opens.
-    void whole(CalculatorRecord& window, const CalculatorRecord& start) const
+    // The window as it opens, with the row's columns put in again (rare:
+    // only a failed row comes here, so the whole state is simply copied).
+    void whole(CalculatorRecord& window, const CalculatorRecord& start, const CsvRecord& record,
+               std::span<const InputField* const> columns) const
     {
-        for (std::size_t i = 0; i < window.texts.size(); ++i)
-            if (!textSet_[i])
-                window.texts[i] = start.texts[i];
-        choices(window, start);
-        window.riskColour = start.riskColour;
-        window.riskBold = start.riskBold;
-        window.statusColour = start.statusColour;
-        window.statusSimpleText = start.statusSimpleText;
-        window.panels = start.panels;
+        static_cast<CalculatorState&>(window) = start;
+        std::string ignored;
+        PutRow(window, columns, record, ignored);
     }
 
 private:
@@ -118,20 +128,6 @@ private:
                                                TextField::Length,      TextField::Width,
                                                TextField::Height};
 };
-
-// Puts a row's fields into the window; false when a tick value is none.
-bool PutRow(CalculatorRecord& window, std::span<const InputField* const> columns, const CsvRecord& record,
-            std::string& error)
-{
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i] != nullptr && !ApplyInput(window, *columns[i], record.fields[i])) {
-            error = std::string(columns[i]->name) + ": " + Quoted(record.fields[i]) +
-                    " is no tick value (yes, no, 1, 0, true, false, on, off)";
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -178,8 +174,7 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
                 // window opens; here the rest still holds the outputs of the
                 // row before. The same run on a window put back whole fails
                 // at the same step and leaves exactly that.
-                reset.whole(window, settings.start);
-                PutRow(window, columns, record, error);
+                reset.whole(window, settings.start, record, columns);
                 error = TryComputeRisks(window, settings.marks).value_or(std::string());
             }
         }
