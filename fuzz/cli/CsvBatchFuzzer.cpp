@@ -5,7 +5,7 @@
 //   the rest   the CSV text
 // Whatever comes in, the batch must not crash, and what it writes must read
 // back as well-formed CSV with one record per input row, each as wide as
-// the header. The reader must also read the text the same in one piece,
+// the header and starting with that row's fields as they were read. The reader must also read the text the same in one piece,
 // where it takes whole lines in place, as in small pieces through a small
 // buffer, where it copies them byte by byte.
 #include <cstddef>
@@ -82,19 +82,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (counts.failed > counts.rows)
         __builtin_trap();
 
-    StringSource written(out.text);
-    CsvReader check(written);
-    CsvRecord record;
-    if (!check.next(record) || !record.problem.empty())
+    // The output read back beside the input read again: each written row
+    // starts with its input row's fields as they were read, field by field
+    // (a short row's missing fields empty, a long row's extra ones dropped).
+    StringSource written(out.text), again(text, 1 + (size % 7));
+    CsvReader check(written), input(again, bufferSize);
+    CsvRecord record, read;
+    if (!check.next(record) || !record.problem.empty() || !input.next(read))
         __builtin_trap();
     const std::size_t width = record.count;
-    if (width <= OutputCount + 1)
+    const std::size_t columns = read.count;
+    if (width <= OutputCount + 1 || width != columns + OutputCount + 1)
         __builtin_trap();
+    // A header that starts with the bytes of a byte order mark (one cut by
+    // the first piece, read as text) loses them when the output is read
+    // back, which skips a byte order mark there: that corner is left out.
+    for (std::size_t i = 0; i < columns; ++i)
+        if (record.fields[i] != read.fields[i] && !(i == 0 && read.fields[0].starts_with("\xEF\xBB\xBF")))
+            __builtin_trap();
     long long rows = 0;
     while (check.next(record)) {
         ++rows;
-        if (!record.problem.empty() || record.count != width)
+        if (!record.problem.empty() || record.count != width || !input.next(read))
             __builtin_trap();
+        for (std::size_t i = 0; i < columns; ++i)
+            if (record.fields[i] != (i < read.count ? read.fields[i] : std::string()))
+                __builtin_trap();
     }
     // An input row whose fields are all empty would write an empty line,
     // which a reader skips; a row always has its output columns, so none is.
