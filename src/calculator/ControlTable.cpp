@@ -13,11 +13,6 @@ using K = ControlKind;
 using L = LabelPosition;
 using F = ControlFont;
 
-constexpr std::array<std::string_view, 2> ExperimentalValuesItems = {
-    "Use Building measurements",
-    "Use Abstract Values ( Physics )",
-};
-
 // Places are those of a 13-pixel line height; ControlSpec::place of a label
 // is where it starts, its size follows its text.
 const ControlSpec Controls[] = {

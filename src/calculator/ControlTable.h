@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,13 @@ struct WindowSpec {
     int labelSpacing;    // between an edit and its label
     Place radioItem;     // the first radio item inside its group; the next follow below
     int statusPanelWidth; // panel 0; panel 1 reaches the right end
+};
+
+// The items of RadioGroup1 "Experimental Values", by index: the command
+// line names and shows them as the window does.
+inline constexpr std::array<std::string_view, 2> ExperimentalValuesItems = {
+    "Use Building measurements",
+    "Use Abstract Values ( Physics )",
 };
 
 const WindowSpec& MainWindowSpec();

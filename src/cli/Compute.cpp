@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "calculator/Commands.h"
+#include "calculator/ControlTable.h"
 #include "cli/InputFields.h"
 #include "cli/Json.h"
 #include "cli/OutputFields.h"
@@ -12,9 +13,6 @@
 namespace lightning::cli {
 
 namespace {
-
-constexpr std::string_view ExperimentalValuesItems[] = {"Use Building measurements",
-                                                        "Use Abstract Values ( Physics )"};
 
 // A text in double quotes as it is, but with quotes, backslashes, control
 // characters and bytes that are no UTF-8 shown as escapes, so that what is
@@ -66,7 +64,9 @@ std::string ListShown(const CalculatorRecord& record, int list)
 
 std::string ExperimentalValuesText(int index)
 {
-    return index == 0 || index == 1 ? std::string(ExperimentalValuesItems[index]) : std::to_string(index);
+    const auto item = static_cast<std::size_t>(index);
+    return index >= 0 && item < ExperimentalValuesItems.size() ? std::string(ExperimentalValuesItems[item])
+                                                                : std::to_string(index);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "calculator/ControlTable.h"
 #include "model/FactorTables.h"
 
 namespace lightning::cli {
@@ -21,7 +22,7 @@ const std::array<InputField, 14> Fields{{
     {"length", "Length", K::Text, T::Length},
     {"width", "Width", K::Text, T::Width},
     {"height", "Height", K::Text, T::Height},
-    {"abstract-values", "Use Abstract Values ( Physics )", K::Flag, {}, Flag::AbstractValues},
+    {"abstract-values", ExperimentalValuesItems[1], K::Flag, {}, Flag::AbstractValues},
     {"occupancy", "Occupancy", K::List, {}, {}, 0},
     {"construction", "Construction", K::List, {}, {}, 1},
     {"contents", "Contents", K::List, {}, {}, 2},
