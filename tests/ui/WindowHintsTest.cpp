@@ -69,8 +69,9 @@ private slots:
         }
         QVERIFY(window_->childAt(point) != nullptr);
         QTest::mouseMove(window_.get(), point);
-        QTRY_VERIFY(popup()->isVisible());
-        QCOMPARE(popup()->text(), hint);
+        // The new window may open under the pointer the previous row left behind, and with this
+        // short delay that place's hint can show before the move arrives: wait for this place's.
+        QTRY_VERIFY2(popup()->isVisible() && popup()->text() == hint, qPrintable(popup()->text()));
     }
 
     void hint_shows_after_the_show_delay_and_hides_after_the_hide_delay()
