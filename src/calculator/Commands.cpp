@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <type_traits>
 
 #include "calculator/ErrorDialogText.h"
 
@@ -26,9 +27,15 @@ const FixedFormat WholeNumber = ParseFixedFormat("%-03.0f");        // Thunder D
 const PictureFormat Thousands = ParsePictureFormat("##,##0");       // 1 /
 const PictureFormat Millions = ParsePictureFormat("##,###,##0");    // Prob using LDS 1 /
 
+// Built twice: with an observer, and without one for the runs that only
+// want the texts (the window, a batch), which then pay nothing for it.
+template <bool Observed>
 class ComputeRisksRun {
 public:
-    ComputeRisksRun(CalculatorFace& face, const RegionalMarks& marks) : face_(face), marks_(marks) {}
+    ComputeRisksRun(CalculatorFace& face, const RegionalMarks& marks, ComputeRisksObserver* observer)
+        : face_(face), marks_(marks), observer_(observer)
+    {
+    }
 
     void run()
     {
@@ -43,9 +50,11 @@ public:
         const double height = StoreDouble(read(TextField::Height));
         const double width = StoreDouble(read(TextField::Width));
         const bool abstractValues = face_.experimentalValuesIndex() == 1;
-        const double ae = ExposureArea(length, width, height, abstractValues);
-        const double ac = CaptureArea(ae);
-        const double n = YearlyStrikes(ac, density);
+        const double ae = step(abstractValues ? ComputeStep::AbstractExposureArea : ComputeStep::ExposureArea,
+                               [&] { return ExposureArea(length, width, height, abstractValues); }, length, width,
+                               height);
+        const double ac = step(ComputeStep::CaptureArea, [&] { return CaptureArea(ae); }, ae);
+        const double n = step(ComputeStep::YearlyStrikes, [&] { return YearlyStrikes(ac, density); }, ac, density);
         write(TextField::Ae, ThreeDecimals, ae);
         write(TextField::Ac, SixDecimals, ac);
         write(TextField::N, FiveDecimals, n);
@@ -53,17 +62,20 @@ public:
         face_.setStatusColour(Colour::BtnText);
         face_.setStatusSimpleText("");
 
-        const double r = WeightedRisk(factorProduct(), n);
+        const double product = factorProduct();
+        const double r = step(ComputeStep::Risk, [&] { return WeightedRisk(product, n); }, product, n);
 
         face_.setRiskFontColour(Colour::Navy);
         face_.setRiskFontBold(true);
         if (const Colour colour = RiskColour(r); colour != Colour::Navy)
             face_.setRiskFontColour(colour);
 
-        const double inverseRisk = InverseRisk(r);
-        const double scaledInverseStrikes = ScaledInverseStrikes(n);
+        const double inverseRisk = step(ComputeStep::InverseRisk, [&] { return InverseRisk(r); }, r);
+        const double scaledInverseStrikes =
+            step(ComputeStep::ScaledInverseStrikes, [&] { return ScaledInverseStrikes(n); }, n);
         write(TextField::Risk, EightDecimals, r);
-        write(TextField::InverseStrikes, TwoDecimals, InverseStrikes(n));
+        write(TextField::InverseStrikes, TwoDecimals,
+              step(ComputeStep::InverseStrikes, [&] { return InverseStrikes(n); }, n));
         write(TextField::InverseRisk, Thousands, inverseRisk);
         write(TextField::ScaledInverseStrikes, Millions, scaledInverseStrikes);
 
@@ -75,6 +87,22 @@ public:
     }
 
 private:
+    // Computes one formula and tells the observer, if there is one, its
+    // operands and its result.
+    template <typename Compute, typename... Operands>
+    std::invoke_result_t<Compute> step(ComputeStep which, Compute compute, Operands... operands)
+    {
+        if constexpr (Observed) {
+            const StepValue values[] = {operands...};
+            observer_->stepBegun(which, values);
+            const auto result = compute();
+            observer_->stepEnded(result);
+            return result;
+        } else {
+            return compute();
+        }
+    }
+
     Number read(TextField field) const { return ReadDecimalText(face_.text(field), marks_.decimal); }
 
     // Each text is written straight into the face's own string where it
@@ -116,18 +144,22 @@ private:
         if (face_.useMeasurements()) {
             const Number strikes = read(TextField::ThundersPerYear);
             const Number area = read(TextField::AreaSize);
-            return DensityFromMeasurements(strikes, area);
+            return step(ComputeStep::DensityFromMeasurements, [&] { return DensityFromMeasurements(strikes, area); },
+                        strikes, area);
         }
         const Number typed = read(TextField::Density);
         if (typed > 0) {
-            const double density = StoreDouble(typed);
-            write(TextField::ThunderDays, WholeNumber, ThunderDaysFromDensity(density));
+            const double density = step(ComputeStep::TypedDensity, [&] { return StoreDouble(typed); }, typed);
+            write(TextField::ThunderDays, WholeNumber,
+                  step(ComputeStep::ThunderDaysFromDensity, [&] { return ThunderDaysFromDensity(density); }, density));
             return density;
         }
-        return DensityFromThunderDays(read(TextField::ThunderDays));
+        const Number thunderDays = read(TextField::ThunderDays);
+        return step(ComputeStep::DensityFromThunderDays, [&] { return DensityFromThunderDays(thunderDays); },
+                    thunderDays);
     }
 
-    double factorProduct() const
+    double factorProduct()
     {
         const auto& tables = FactorTables();
         int indices[5];
@@ -141,11 +173,14 @@ private:
                                 std::string(table.hint) + "\"");
             factors[list] = LookupFactor(table, indices[list]);
         }
-        return FactorProduct(factors[0], factors[1], factors[2], factors[3], factors[4]);
+        return step(ComputeStep::FactorProduct,
+                    [&] { return FactorProduct(factors[0], factors[1], factors[2], factors[3], factors[4]); },
+                    factors[0], factors[1], factors[2], factors[3], factors[4]);
     }
 
     CalculatorFace& face_;
     const RegionalMarks& marks_;
+    ComputeRisksObserver* observer_;
     std::string text_;
 };
 
@@ -161,9 +196,12 @@ std::string ZeroText(const RegionalMarks& marks)
     return zero;
 }
 
-void ComputeRisks(CalculatorFace& face, const RegionalMarks& marks)
+void ComputeRisks(CalculatorFace& face, const RegionalMarks& marks, ComputeRisksObserver* observer)
 {
-    ComputeRisksRun(face, marks).run();
+    if (observer == nullptr)
+        ComputeRisksRun<false>(face, marks, nullptr).run();
+    else
+        ComputeRisksRun<true>(face, marks, observer).run();
 }
 
 void ComputeRisks(CalculatorFace& face)
@@ -171,11 +209,12 @@ void ComputeRisks(CalculatorFace& face)
     ComputeRisks(face, CurrentRegionalMarks());
 }
 
-std::optional<std::string> TryComputeRisks(CalculatorFace& face, const RegionalMarks& marks)
+std::optional<std::string> TryComputeRisks(CalculatorFace& face, const RegionalMarks& marks,
+                                           ComputeRisksObserver* observer)
 {
     std::string text;
     try {
-        ComputeRisks(face, marks);
+        ComputeRisks(face, marks, observer);
         return std::nullopt;
     } catch (const Exception& failure) {
         text = ErrorDialogText(failure.message());

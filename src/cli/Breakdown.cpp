@@ -1,17 +1,8 @@
 #include "cli/Breakdown.h"
 
-#include <array>
-#include <type_traits>
 #include <utility>
 
-#include "calculator/Commands.h"
-#include "calculator/ErrorDialogText.h"
 #include "cli/ShortestText.h"
-#include "model/Errors.h"
-#include "model/FactorTables.h"
-#include "model/FloatingPoint.h"
-#include "model/RiskModel.h"
-#include "numtext/ReadDecimalText.h"
 
 namespace lightning::cli {
 
@@ -19,158 +10,133 @@ namespace {
 
 constexpr std::string_view Dot = " \u00B7 ";
 
-class Explainer {
-public:
-    Explainer(const CalculatorRecord& inputs, const RegionalMarks& marks) : texts_(inputs.texts), inputs_(inputs), marks_(marks)
-    {
+template <typename... Parts>
+std::string Cat(const Parts&... parts)
+{
+    std::string joined;
+    (joined.append(parts), ...);
+    return joined;
+}
+
+std::string Written(StepValue x, const RegionalMarks& marks)
+{
+    return x.extended ? ShortestText(x.value, marks) : ShortestText(static_cast<double>(x.value), marks);
+}
+
+// A value as an operand: in brackets when negative, so that "(-1)^1.25"
+// does not read as -(1^1.25).
+std::string Operand(StepValue x, const RegionalMarks& marks)
+{
+    std::string written = Written(x, marks);
+    return written.front() == '-' ? "(" + written + ")" : written;
+}
+
+// The step's figure, its formula, and the formula with the operands put in.
+BreakdownStep Written(ComputeStep step, std::span<const StepValue> operands, const RegionalMarks& marks)
+{
+    const auto operand = [&](std::size_t i) { return Operand(operands[i], marks); };
+    const auto constant = [&](Number x) { return ShortestText(x, marks); };
+    switch (step) {
+    case ComputeStep::DensityFromMeasurements:
+        return {"Ng", "Thunders/Year / Size of your area", Cat(operand(0), " / ", operand(1)), {}, {}};
+    case ComputeStep::TypedDensity:
+        return {"Ng", "Lightning Density", operand(0), {}, {}};
+    case ComputeStep::ThunderDaysFromDensity:
+        return {"Td", "(Ng / 0.04)^0.8", Cat("(", operand(0), " / ", constant(0.04L), ")^", constant(0.8L)), {}, {}};
+    case ComputeStep::DensityFromThunderDays:
+        return {"Ng", Cat(constant(0.04L), Dot, "Td^", constant(1.25L)),
+                Cat(constant(0.04L), Dot, operand(0), "^", constant(1.25L)), {}, {}};
+    case ComputeStep::ExposureArea:
+    case ComputeStep::AbstractExposureArea: {
+        const std::string l = operand(0), w = operand(1), h = operand(2);
+        std::string formula = Cat("L", Dot, "W + 2", Dot, "L", Dot, "H + 2", Dot, "W", Dot, "H");
+        std::string values = Cat(l, Dot, w, " + 2", Dot, l, Dot, h, " + 2", Dot, w, Dot, h);
+        if (step == ComputeStep::AbstractExposureArea) {
+            formula = Cat("\u03C0", Dot, "H^2 + ", formula);
+            values = Cat("\u03C0", Dot, h, "^2 + ", values);
+        }
+        return {"Ae", std::move(formula), std::move(values), {}, {}};
     }
-
-    Breakdown run()
-    {
-        try {
-            steps();
-        } catch (const Exception& error) {
-            breakdown_.error = ErrorDialogText(error.message());
-        }
-        return std::move(breakdown_);
-    }
-
-private:
-    // The order of reads, computations and their errors is the command's.
-    void steps()
-    {
-        const double density = lightningDensity();
-        breakdown_.density = density;
-
-        const std::string zero = ZeroText(marks_);
-        for (const TextField field : {TextField::Length, TextField::Height, TextField::Width})
-            if (text(field).empty())
-                text(field) = zero;
-        const double length = StoreDouble(read(TextField::Length));
-        const double height = StoreDouble(read(TextField::Height));
-        const double width = StoreDouble(read(TextField::Width));
-        const bool abstractValues = inputs_.experimentalValues == 1;
-
-        const std::string l = operand(length), w = operand(width), h = operand(height);
-        std::string formula = cat("L", Dot, "W + 2", Dot, "L", Dot, "H + 2", Dot, "W", Dot, "H");
-        std::string values = cat(l, Dot, w, " + 2", Dot, l, Dot, h, " + 2", Dot, w, Dot, h);
-        if (abstractValues) {
-            formula = cat("\u03C0", Dot, "H^2 + ", formula);
-            values = cat("\u03C0", Dot, h, "^2 + ", values);
-        }
-        const double ae = step("Ae", formula, values, [&] { return ExposureArea(length, width, height, abstractValues); });
-        breakdown_.ae = ae;
-        const double ac = step("Ac", "Ae / 1000000", cat(operand(ae), " / 1000000"), [&] { return CaptureArea(ae); });
-        breakdown_.ac = ac;
-        const double n = step("N", cat("Ac", Dot, "Ng"), cat(operand(ac), Dot, operand(density)),
-                              [&] { return YearlyStrikes(ac, density); });
-        breakdown_.n = n;
-
-        const double product = factorProduct();
-        breakdown_.product = product;
-        const double risk = step("R", cat("P", Dot, "N"), cat(operand(product), Dot, operand(n)),
-                                 [&] { return WeightedRisk(product, n); });
-        breakdown_.risk = risk;
-
-        breakdown_.inverseRisk = step("1 / R", "1 / R", "1 / " + operand(risk), [&] { return InverseRisk(risk); });
-        breakdown_.scaledInverseStrikes = step("(1 / N)" + cat(Dot, "10000"), cat("(1 / N)", Dot, "10000"),
-                                               cat("(1 / ", operand(n), ")", Dot, "10000"),
-                                               [&] { return ScaledInverseStrikes(n); });
-        breakdown_.inverseStrikes = step("1 / N", "1 / N", "1 / " + operand(n), [&] { return InverseStrikes(n); });
-    }
-
-    double lightningDensity()
-    {
-        if (inputs_.measurements) {
-            const Number strikes = read(TextField::ThundersPerYear);
-            const Number area = read(TextField::AreaSize);
-            return step("Ng", "Thunders/Year / Size of your area", cat(operand(strikes), " / ", operand(area)),
-                        [&] { return DensityFromMeasurements(strikes, area); });
-        }
-        const Number typed = read(TextField::Density);
-        if (typed > 0) {
-            const double density =
-                step("Ng", "Lightning Density", operand(typed), [&] { return StoreDouble(typed); });
-            breakdown_.thunderDays = step("Td", "(Ng / 0.04)^0.8", cat("(", operand(density), " / ", constant(0.04L), ")^", constant(0.8L)),
-                                          [&] { return ThunderDaysFromDensity(density); });
-            return density;
-        }
-        const Number thunderDays = read(TextField::ThunderDays);
-        return step("Ng", cat(constant(0.04L), Dot, "Td^", constant(1.25L)),
-                    cat(constant(0.04L), Dot, operand(thunderDays), "^", constant(1.25L)),
-                    [&] { return DensityFromThunderDays(thunderDays); });
-    }
-
-    double factorProduct()
-    {
-        const auto& tables = FactorTables();
-        std::array<double, 5> factors{};
-        for (std::size_t list = 0; list < 5; ++list) {
-            const FactorTable& table = *tables[list];
-            const int index = inputs_.lists[list];
-            if (!table.contains(index))
-                throw Exception("The text \"" + inputs_.listText(static_cast<int>(list)) + "\" is no item of the list \"" +
-                                std::string(table.hint) + "\"");
-            factors[list] = LookupFactor(table, index);
-        }
+    case ComputeStep::CaptureArea:
+        return {"Ac", "Ae / 1000000", Cat(operand(0), " / 1000000"), {}, {}};
+    case ComputeStep::YearlyStrikes:
+        return {"N", Cat("Ac", Dot, "Ng"), Cat(operand(0), Dot, operand(1)), {}, {}};
+    case ComputeStep::FactorProduct: {
         std::string values;
-        for (std::size_t list = 0; list < 5; ++list)
-            values += (list == 0 ? "" : std::string(Dot)) + operand(factors[list]);
-        return step("P", cat("A", Dot, "B", Dot, "C", Dot, "D", Dot, "E"), values, [&] {
-            return FactorProduct(factors[0], factors[1], factors[2], factors[3], factors[4]);
-        });
+        for (std::size_t i = 0; i < operands.size(); ++i)
+            values += (i == 0 ? "" : std::string(Dot)) + operand(i);
+        return {"P", Cat("A", Dot, "B", Dot, "C", Dot, "D", Dot, "E"), std::move(values), {}, {}};
     }
-
-    // Runs one formula and records it with its result, or with its error,
-    // which then ends the run.
-    template <typename Compute>
-    std::invoke_result_t<Compute> step(std::string figure, std::string formula, std::string values, Compute compute)
-    {
-        BreakdownStep entry{std::move(figure), std::move(formula), std::move(values), {}, {}};
-        try {
-            const auto result = compute();
-            entry.result = ShortestText(result, marks_);
-            breakdown_.steps.push_back(std::move(entry));
-            return result;
-        } catch (const Exception& error) {
-            entry.error = ErrorDialogText(error.message());
-            breakdown_.steps.push_back(std::move(entry));
-            throw;
-        }
+    case ComputeStep::Risk:
+        return {"R", Cat("P", Dot, "N"), Cat(operand(0), Dot, operand(1)), {}, {}};
+    case ComputeStep::InverseRisk:
+        return {"1 / R", "1 / R", "1 / " + operand(0), {}, {}};
+    case ComputeStep::ScaledInverseStrikes: {
+        const std::string scaled = Cat("(1 / N)", Dot, "10000");
+        return {scaled, scaled, Cat("(1 / ", operand(0), ")", Dot, "10000"), {}, {}};
     }
-
-    std::string& text(TextField field) { return texts_[static_cast<std::size_t>(field)]; }
-    Number read(TextField field) { return ReadDecimalText(text(field), marks_.decimal); }
-
-    // A value as an operand: in brackets when negative, so that "(-1)^1.25"
-    // does not read as -(1^1.25).
-    template <typename Float>
-    std::string operand(Float x) const
-    {
-        std::string written = ShortestText(x, marks_);
-        return written.front() == '-' ? "(" + written + ")" : written;
+    case ComputeStep::InverseStrikes:
+        return {"1 / N", "1 / N", "1 / " + operand(0), {}, {}};
     }
-    std::string constant(Number x) const { return ShortestText(x, marks_); }
-
-    template <typename... Parts>
-    static std::string cat(const Parts&... parts)
-    {
-        std::string joined;
-        (joined.append(parts), ...);
-        return joined;
-    }
-
-    std::array<std::string, CalculatorRecord::TextFieldCount> texts_;
-    const CalculatorRecord& inputs_;
-    const RegionalMarks& marks_;
-    Breakdown breakdown_;
-};
+    return {};
+}
 
 } // namespace
 
-Breakdown ExplainComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks)
+void BreakdownRecorder::stepBegun(ComputeStep step, std::span<const StepValue> operands)
 {
-    return Explainer(inputs, marks).run();
+    current_ = step;
+    breakdown_.steps.push_back(Written(step, operands, marks_));
+}
+
+void BreakdownRecorder::stepEnded(StepValue result)
+{
+    breakdown_.steps.back().result = Written(result, marks_);
+    const double stored = static_cast<double>(result.value);
+    switch (*current_) {
+    case ComputeStep::DensityFromMeasurements:
+    case ComputeStep::TypedDensity:
+    case ComputeStep::DensityFromThunderDays:
+        breakdown_.density = stored;
+        break;
+    case ComputeStep::ThunderDaysFromDensity:
+        breakdown_.thunderDays = stored;
+        break;
+    case ComputeStep::ExposureArea:
+    case ComputeStep::AbstractExposureArea:
+        breakdown_.ae = stored;
+        break;
+    case ComputeStep::CaptureArea:
+        breakdown_.ac = stored;
+        break;
+    case ComputeStep::YearlyStrikes:
+        breakdown_.n = stored;
+        break;
+    case ComputeStep::FactorProduct:
+        breakdown_.product = stored;
+        break;
+    case ComputeStep::Risk:
+        breakdown_.risk = stored;
+        break;
+    case ComputeStep::InverseRisk:
+        breakdown_.inverseRisk = stored;
+        break;
+    case ComputeStep::ScaledInverseStrikes:
+        breakdown_.scaledInverseStrikes = stored;
+        break;
+    case ComputeStep::InverseStrikes:
+        breakdown_.inverseStrikes = result.value;
+        break;
+    }
+    current_.reset();
+}
+
+void BreakdownRecorder::runFailed(std::string error)
+{
+    if (current_)
+        breakdown_.steps.back().error = error;
+    current_.reset();
+    breakdown_.error = std::move(error);
 }
 
 } // namespace lightning::cli

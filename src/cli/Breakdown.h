@@ -1,10 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calculator/CalculatorRecord.h"
+#include "calculator/ComputeSteps.h"
 #include "model/Number.h"
 #include "numtext/RegionalMarks.h"
 
@@ -41,12 +44,29 @@ struct Breakdown {
     std::optional<Number> inverseStrikes;
 };
 
-// Follows ComputeRisks step by step with the risk model's own functions,
-// reading the inputs as the command reads them: the worked inputs (30
-// thunder days, 10 x 10 x 5, the start lists) give
+// Writes each formula of a Compute Risks run as the run reports it, with
+// the run's values put in: the worked inputs (30 thunder days, 10 x 10 x 5,
+// the start lists) give
 //   Ng = 0.04 · Td^1.25 = 0.04 · 30^1.25 = 2.808416783184861,
 //   Ae = L · W + 2 · L · H + 2 · W · H = 10 · 10 + 2 · 10 · 5 + 2 · 10 · 5 = 300,
-// and so on to (1 / N) · 10000 and 1 / N. The record is not changed.
-Breakdown ExplainComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks);
+// and so on to (1 / N) · 10000 and 1 / N.
+class BreakdownRecorder final : public ComputeRisksObserver {
+public:
+    explicit BreakdownRecorder(const RegionalMarks& marks) : marks_(marks) {}
+
+    void stepBegun(ComputeStep step, std::span<const StepValue> operands) override;
+    void stepEnded(StepValue result) override;
+
+    // The run ended with this error (its dialog text): the step under way,
+    // if any, is the one that failed.
+    void runFailed(std::string error);
+
+    Breakdown take() { return std::move(breakdown_); }
+
+private:
+    std::optional<ComputeStep> current_; // begun and not yet ended
+    const RegionalMarks& marks_;
+    Breakdown breakdown_;
+};
 
 } // namespace lightning::cli

@@ -73,11 +73,14 @@ std::string ExperimentalValuesText(int index)
 
 ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks)
 {
-    ComputeResult result{inputs, false, {}, ExplainComputeRisks(inputs, marks)};
-    if (std::optional<std::string> error = TryComputeRisks(result.window, marks)) {
+    ComputeResult result{inputs, false, {}, {}};
+    BreakdownRecorder recorder(marks);
+    if (std::optional<std::string> error = TryComputeRisks(result.window, marks, &recorder)) {
         result.failed = true;
-        result.error = std::move(*error);
+        result.error = *error;
+        recorder.runFailed(std::move(*error));
     }
+    result.breakdown = recorder.take();
     return result;
 }
 

@@ -18,8 +18,9 @@ struct ComputeResult {
     Breakdown breakdown;
 };
 
-// Runs ComputeRisks, the window's own command, on a copy of `inputs`; an
-// error ends it where the window's run would end, with what it wrote kept.
+// Runs ComputeRisks, the window's own command, once on a copy of `inputs`,
+// its breakdown written as it goes; an error ends it where the window's run
+// would end, with what it wrote kept.
 ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks);
 
 // For people: every text the window shows, quoted so that trailing blanks

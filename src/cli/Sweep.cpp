@@ -3,8 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <span>
+#include <string>
 
-#include "cli/Compute.h"
+#include "calculator/Commands.h"
+#include "calculator/ComputeSteps.h"
 #include "cli/Csv.h"
 #include "cli/OutputFields.h"
 #include "cli/Quoted.h"
@@ -14,6 +18,26 @@
 namespace lightning::cli {
 
 namespace {
+
+// Keeps the two figures a sweep row shows beside the window's texts: the
+// factor product and the risk, as the run holds them.
+class ProductAndRisk final : public ComputeRisksObserver {
+public:
+    void stepBegun(ComputeStep step, std::span<const StepValue>) override { step_ = step; }
+    void stepEnded(StepValue result) override
+    {
+        if (step_ == ComputeStep::FactorProduct)
+            product = static_cast<double>(result.value);
+        else if (step_ == ComputeStep::Risk)
+            risk = static_cast<double>(result.value);
+    }
+
+    std::optional<double> product;
+    std::optional<double> risk;
+
+private:
+    ComputeStep step_{};
+};
 
 // Digits with at most this many in all: values and their differences stay
 // far inside 64 bits.
@@ -195,6 +219,7 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
 
     SweepCounts counts;
     CalculatorRecord window = base;
+    CalculatorRecord ran = base;
     while (true) {
         window = base;
         for (std::size_t r = 0; r < ranges.size(); ++r)
@@ -203,9 +228,12 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             if (!fixedList[list])
                 window.selectItem(static_cast<int>(list), static_cast<int>(place[ranges.size() + list]));
 
-        const ComputeResult result = RunComputeRisks(window, marks);
+        // The row shows its inputs as given, so the run gets its own copy.
+        ran = window;
+        ProductAndRisk figures;
+        const std::optional<std::string> error = TryComputeRisks(ran, marks, &figures);
         ++counts.rows;
-        if (result.failed)
+        if (error)
             ++counts.failed;
 
         line.clear();
@@ -217,20 +245,20 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             AppendCsvField(line, window.shownListText(list));
             line += ',';
         }
-        const Breakdown& breakdown = result.breakdown;
-        if (breakdown.product)
-            AppendCsvField(line, ShortestText(*breakdown.product, marks));
+        if (figures.product)
+            AppendCsvField(line, ShortestText(*figures.product, marks));
         line += ',';
-        if (breakdown.risk)
-            AppendCsvField(line, ShortestText(*breakdown.risk, marks));
+        if (figures.risk)
+            AppendCsvField(line, ShortestText(*figures.risk, marks));
         line += ',';
-        AppendCsvField(line, result.window[TextField::Risk]);
+        AppendCsvField(line, ran[TextField::Risk]);
         line += ',';
-        line += ColourName(result.window.riskColour);
+        line += ColourName(ran.riskColour);
         line += ',';
-        line += VerdictName(result.window);
+        line += VerdictName(ran);
         line += ',';
-        AppendCsvField(line, result.error);
+        if (error)
+            AppendCsvField(line, *error);
         line += '\n';
         sink.write(line);
         if (progress && (counts.rows & 0x3FF) == 0)

@@ -2,7 +2,11 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <span>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "calculator/CalculatorRecord.h"
 #include "model/Errors.h"
@@ -323,6 +327,77 @@ TEST(ComputeRisks, runs_from_the_start_values_to_the_risk_step_under_both_marks)
         EXPECT_EQ(record.riskColour, Colour::Navy);
         EXPECT_TRUE(record.riskBold);
         EXPECT_EQ(record[F::Risk], "");
+    }
+}
+
+// Writes down what the observer is told: "Risk(0.0168 0.00084) = 1.4e-05";
+// a step that has begun and not ended shows as "... = ?".
+class StepLog final : public ComputeRisksObserver {
+public:
+    void stepBegun(ComputeStep step, std::span<const StepValue> operands) override
+    {
+        std::ostringstream line;
+        line << Names[static_cast<int>(step)] << '(';
+        for (std::size_t i = 0; i < operands.size(); ++i)
+            line << (i == 0 ? "" : " ") << static_cast<double>(operands[i].value) << (operands[i].extended ? "L" : "");
+        line << ')';
+        steps.push_back(line.str() + " = ?");
+    }
+    void stepEnded(StepValue result) override
+    {
+        std::ostringstream value;
+        value << static_cast<double>(result.value) << (result.extended ? "L" : "");
+        std::string& last = steps.back();
+        last.replace(last.size() - 1, 1, value.str());
+    }
+
+    std::vector<std::string> steps;
+
+private:
+    static constexpr const char* Names[] = {"MeasuredNg", "TypedNg", "Td", "Ng",  "Ae",      "AbstractAe", "Ac",
+                                            "N",          "P",       "R",  "1/R", "10000/N", "1/N"};
+};
+
+// The observer hears each formula once, in the run's order, with the
+// operands as the run read them (a text as read is extended, a stored
+// figure is a double), and the failing step begins but never ends.
+TEST(ComputeRisks, tells_an_observer_each_step_with_its_operands_and_result)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CalculatorRecord&)> arrange;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"worked", [](CalculatorRecord&) {},
+         {"Ng(30L) = 2.80842", "Ae(10 10 5) = 300", "Ac(300) = 0.0003", "N(0.0003 2.80842) = 0.000842525",
+          "P(0.7 0.2 1 0.4 0.3) = 0.0168", "R(0.0168 0.000842525) = 1.41544e-05", "1/R(1.41544e-05) = 70649.3",
+          "10000/N(0.000842525) = 1.18691e+07", "1/N(0.000842525) = 1186.91L"}},
+        {"typed density, abstract", [](CalculatorRecord& r) { r[F::Density] = "2.5"; r.experimentalValues = 1; },
+         {"TypedNg(2.5L) = 2.5", "Td(2.5) = 27.3341", "AbstractAe(10 10 5) = 378.54", "Ac(378.54) = 0.00037854",
+          "N(0.00037854 2.5) = 0.00094635", "P(0.7 0.2 1 0.4 0.3) = 0.0168", "R(0.0168 0.00094635) = 1.58987e-05",
+          "1/R(1.58987e-05) = 62898.3", "10000/N(0.00094635) = 1.05669e+07", "1/N(0.00094635) = 1056.69L"}},
+        {"measurements failing", [](CalculatorRecord& r) { r.measurements = true; r[F::ThundersPerYear] = "12"; },
+         {"MeasuredNg(12L 0L) = ?"}},
+        {"a read failing after a step", [](CalculatorRecord& r) { r[F::Height] = "5m"; }, {"Ng(30L) = 2.80842"}},
+        {"a list with no item", [](CalculatorRecord& r) { r.selectItem(2, -1, "q"); },
+         {"Ng(30L) = 2.80842", "Ae(10 10 5) = 300", "Ac(300) = 0.0003", "N(0.0003 2.80842) = 0.000842525"}},
+        {"length 0", [](CalculatorRecord& r) { r[F::Length] = "0"; },
+         {"Ng(30L) = 2.80842", "Ae(0 10 5) = 100", "Ac(100) = 0.0001", "N(0.0001 2.80842) = 0.000280842",
+          "P(0.7 0.2 1 0.4 0.3) = 0.0168", "R(0.0168 0.000280842) = 4.71814e-06", "1/R(4.71814e-06) = 211948",
+          "10000/N(0.000280842) = 3.56073e+07", "1/N(0.000280842) = 3560.73L"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalculatorRecord observed = WorkedInputs(PointMarks);
+        c.arrange(observed);
+        CalculatorRecord plain = observed;
+        StepLog log;
+        const std::optional<std::string> error = TryComputeRisks(observed, PointMarks, &log);
+        EXPECT_EQ(log.steps, c.steps);
+        // Watching a run changes nothing in it.
+        EXPECT_EQ(TryComputeRisks(plain, PointMarks), error);
+        EXPECT_TRUE(plain == observed);
     }
 }
 

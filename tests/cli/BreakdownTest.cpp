@@ -1,4 +1,5 @@
 #include "cli/Breakdown.h"
+#include "cli/Compute.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ CalculatorRecord Worked(const RegionalMarks& marks)
 
 TEST(Breakdown, puts_the_worked_run_values_into_each_formula)
 {
-    const Breakdown breakdown = ExplainComputeRisks(Worked(Point), Point);
+    const Breakdown breakdown = RunComputeRisks(Worked(Point), Point).breakdown;
     const BreakdownStep expected[] = {
         {"Ng", "0.04 · Td^1.25", "0.04 · 30^1.25", "2.808416783184859", ""},
         {"Ae", "L · W + 2 · L · H + 2 · W · H", "10 · 10 + 2 · 10 · 5 + 2 · 10 · 5", "300", ""},
@@ -82,7 +83,7 @@ TEST(Breakdown, writes_values_with_the_marks_and_names_the_other_sources_of_the_
         SCOPED_TRACE(c.name);
         CalculatorRecord inputs = Worked(c.marks);
         c.arrange(inputs);
-        const Breakdown breakdown = ExplainComputeRisks(inputs, c.marks);
+        const Breakdown breakdown = RunComputeRisks(inputs, c.marks).breakdown;
         for (const auto& [figure, values] : c.figureAndValues) {
             bool found = false;
             for (const BreakdownStep& step : breakdown.steps)
@@ -166,7 +167,7 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
         SCOPED_TRACE(c.name);
         CalculatorRecord inputs = Worked(c.marks);
         c.arrange(inputs);
-        const Breakdown breakdown = ExplainComputeRisks(inputs, c.marks);
+        const Breakdown breakdown = RunComputeRisks(inputs, c.marks).breakdown;
 
         CalculatorRecord window = inputs;
         std::string error;
