@@ -7,23 +7,23 @@
 
 namespace lightning {
 
-// The texts of the calculator that the two commands read or write, by the
-// caption a person sees.
+// The texts of the calculator that the two commands read or write. The
+// control table says which control shows each and the caption it goes by.
 enum class TextField {
-    ThunderDays,          // LabeledEdit1 "Thunder Days"
-    ThundersPerYear,      // LabeledEdit2 "Thunders/Year"
-    AreaSize,             // LabeledEdit11 "Size of your area"
-    Density,              // LabeledEdit9 "Lightning Density"
-    Length,               // LabeledEdit6
-    Width,                // LabeledEdit8
-    Height,               // LabeledEdit7
-    Ae,                   // LabeledEdit3
-    Ac,                   // LabeledEdit10
-    N,                    // LabeledEdit4
-    Risk,                 // LabeledEdit5
-    InverseStrikes,       // Label6, after "Prob 1 /"
-    InverseRisk,          // Label10, after " 1 /"
-    ScaledInverseStrikes, // Label13, after "Prob using LDS " "1 /"
+    ThunderDays,
+    ThundersPerYear,
+    AreaSize,
+    Density,
+    Length,
+    Width,
+    Height,
+    Ae,
+    Ac,
+    N,
+    Risk,
+    InverseStrikes,       // a bare label after "Prob 1 /"
+    InverseRisk,          // a bare label after " 1 /"
+    ScaledInverseStrikes, // a bare label after "Prob using LDS 1 /"
 };
 
 // What the commands see of the calculator: the window is one implementation,

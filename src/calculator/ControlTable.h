@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "calculator/CalculatorFace.h"
 
 namespace lightning {
 
@@ -62,6 +65,7 @@ struct ControlSpec {
     std::span<const std::string_view> items = {}; // radio group items
     int itemIndex = -1;                           // radio group: the item chosen at start
     std::string_view accessibleName = {};         // empty: what a person sees
+    std::optional<TextField> text = {};           // the text the commands know it by
 };
 
 struct WindowSpec {
@@ -85,6 +89,17 @@ inline constexpr std::array<std::string_view, 2> ExperimentalValuesItems = {
 
 const WindowSpec& MainWindowSpec();
 std::span<const ControlSpec> MainWindowControls();
+
+// The control by its name, or nullptr.
+const ControlSpec* FindControl(std::string_view name);
+
+// The control that shows a text field: LabeledEdit1 for ThunderDays.
+const ControlSpec& TextFieldControl(TextField field);
+
+// The name a person knows a text field by: its edit's caption ("Thunder
+// Days"), or for the three figures shown as bare labels, the words read
+// before them ("Prob 1 /").
+std::string_view TextFieldCaption(TextField field);
 
 // The names of the focusable controls in the order Tab visits them, made
 // from the tab orders, which count within each parent: a group box's

@@ -9,9 +9,11 @@
 #include "cli/Batch.h"
 #include "cli/Compute.h"
 #include "cli/Csv.h"
+#include "cli/InputFields.h"
 #include "cli/Options.h"
 #include "cli/Quoted.h"
 #include "cli/Sweep.h"
+#include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
 #include "platform/TerminalText.h"
 
@@ -23,7 +25,9 @@ namespace lightning::cli {
 
 namespace {
 
-constexpr std::string_view Help = R"help(lightning-risk-cli: Compute Risks of the lightning-risk calculator for scripts,
+// The inputs' lines and the lists' sizes are filled in from the tables
+// they describe.
+constexpr std::string_view HelpTemplate = R"help(lightning-risk-cli: Compute Risks of the lightning-risk calculator for scripts,
 batches and what-if sweeps. Every text it prints is the text the window shows.
 
 Usage:
@@ -33,21 +37,7 @@ Usage:
   lightning-risk-cli --help | --version
 
 Inputs, named after the window's captions; each defaults to the window's start:
-  --thunder-days TEXT          "Thunder Days" (start "0")
-  --density TEXT               "Lightning Density" (start "0.0", the zero text of the marks)
-  --thunders-per-year TEXT     "Thunders/Year" (start "0")
-  --area TEXT                  "Size of your area" (start "0.0")
-  --use-measurements[=yes|no]  tick "Use this": density = Thunders/Year / Size of your area
-  --length TEXT                "Length" in m (start "0")
-  --width TEXT                 "Width" in m (start "0")
-  --height TEXT                "Height" in m (start "0")
-  --abstract-values[=yes|no]   "Experimental Values" on "Use Abstract Values ( Physics )"
-  --occupancy ITEM             first list, items 0 to 5 (start 1)
-  --construction ITEM          second list, items 0 to 6 (start 0)
-  --contents ITEM              third list, items 0 to 4 (start 2)
-  --location ITEM              fourth list, items 0 to 2 (start 0)
-  --topography ITEM            fifth list, items 0 to 3 (start 0)
-A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
+@INPUTS@A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
 while "2,5" or "" is not and gives the window's error. An ITEM is an item's index or its
 exact text ("Hills"). Without --use-measurements, a density above 0 is used (and gives
 the thunder days), else the thunder days give the density.
@@ -83,7 +73,7 @@ batch
   line is shown there (--no-progress: never). The output cannot be the input file.
 
 sweep
-  Runs every combination of the lists that no option fixes (6 x 7 x 5 x 3 x 4 = 2,520
+  Runs every combination of the lists that no option fixes (@LISTS@
   when none is fixed) and of every value of each text input given as FROM:TO:STEP
   (--height 5:30:2.5 gives 5.0, 7.5, ..., 30.0), and writes CSV: the ranged inputs,
   the five lists' items, P and R as the run holds them, Risk as the window shows it,
@@ -223,7 +213,32 @@ int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Con
 
 std::string_view HelpText()
 {
-    return Help;
+    static const std::string help = [] {
+        std::string text(HelpTemplate);
+        const auto fill = [&](std::string_view mark, const std::string& with) {
+            text.replace(text.find(mark), mark.size(), with);
+        };
+        fill("@INPUTS@", InputHelpLines());
+        // "6 x 7 x 5 x 3 x 4 = 2,520"
+        std::string sizes;
+        long long product = 1;
+        for (const FactorTable* table : FactorTables()) {
+            if (!sizes.empty())
+                sizes += " x ";
+            sizes += std::to_string(table->size());
+            product *= table->size();
+        }
+        const std::string digits = std::to_string(product);
+        sizes += " = ";
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                sizes += ',';
+            sizes += digits[i];
+        }
+        fill("@LISTS@", sizes);
+        return text;
+    }();
+    return help;
 }
 
 int RunCli(std::span<const std::string_view> arguments, Console& console)
@@ -232,7 +247,7 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
     try {
         const Options options = ParseOptions(arguments);
         if (options.help) {
-            console.out.write(Help);
+            console.out.write(HelpText());
             return 0;
         }
         if (options.version) {

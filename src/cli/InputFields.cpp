@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
+#include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
 #include "model/FactorTables.h"
 
@@ -13,33 +15,133 @@ namespace {
 using K = InputKind;
 using T = TextField;
 
-const std::array<InputField, 14> Fields{{
-    {"thunder-days", "Thunder Days", K::Text, T::ThunderDays},
-    {"density", "Lightning Density", K::Text, T::Density},
-    {"thunders-per-year", "Thunders/Year", K::Text, T::ThundersPerYear},
-    {"area", "Size of your area", K::Text, T::AreaSize},
-    {"use-measurements", "Use this", K::Flag, {}, Flag::UseMeasurements},
-    {"length", "Length", K::Text, T::Length},
-    {"width", "Width", K::Text, T::Width},
-    {"height", "Height", K::Text, T::Height},
-    {"abstract-values", ExperimentalValuesItems[1], K::Flag, {}, Flag::AbstractValues},
-    {"occupancy", "Occupancy", K::List, {}, {}, 0},
-    {"construction", "Construction", K::List, {}, {}, 1},
-    {"contents", "Contents", K::List, {}, {}, 2},
-    {"location", "Location", K::List, {}, {}, 3},
-    {"topography", "Topography", K::List, {}, {}, 4},
-}};
+// What the window does not say: the command line's names, the lists'
+// properties and the help's notes. Captions are filled in from the window.
+std::array<InputField, 14> MakeFields()
+{
+    std::array<InputField, 14> fields{{
+        {.name = "thunder-days", .kind = K::Text, .text = T::ThunderDays},
+        {.name = "density", .kind = K::Text, .text = T::Density, .startNote = "the zero text of the marks"},
+        {.name = "thunders-per-year", .kind = K::Text, .text = T::ThundersPerYear},
+        {.name = "area", .kind = K::Text, .text = T::AreaSize},
+        {.name = "use-measurements", .kind = K::Flag, .flag = Flag::UseMeasurements},
+        {.name = "length", .kind = K::Text, .text = T::Length, .unit = "m"},
+        {.name = "width", .kind = K::Text, .text = T::Width, .unit = "m"},
+        {.name = "height", .kind = K::Text, .text = T::Height, .unit = "m"},
+        {.name = "abstract-values", .kind = K::Flag, .flag = Flag::AbstractValues},
+        {.name = "occupancy", .kind = K::List, .list = 0, .caption = "Occupancy"},
+        {.name = "construction", .kind = K::List, .list = 1, .caption = "Construction"},
+        {.name = "contents", .kind = K::List, .list = 2, .caption = "Contents"},
+        {.name = "location", .kind = K::List, .list = 3, .caption = "Location"},
+        {.name = "topography", .kind = K::List, .list = 4, .caption = "Topography"},
+    }};
+    for (InputField& field : fields) {
+        if (field.kind == K::Text)
+            field.caption = TextFieldCaption(field.text);
+        else if (field.kind == K::Flag)
+            field.caption = field.flag == Flag::UseMeasurements ? FindControl("CheckBox1")->caption
+                                                                : ExperimentalValuesItems[1];
+    }
+    return fields;
+}
+
+const std::array<InputField, 14>& Fields()
+{
+    static const std::array<InputField, 14> fields = MakeFields();
+    return fields;
+}
+
+const FactorTable& ListTable(const InputField& field)
+{
+    return *FactorTables()[static_cast<std::size_t>(field.list)];
+}
+
+std::string Quote(std::string_view text)
+{
+    std::string quoted = "\"";
+    quoted.append(text);
+    quoted += '"';
+    return quoted;
+}
+
+// What --help says of an input after its option.
+std::string HelpDescription(const InputField& field)
+{
+    switch (field.kind) {
+    case K::Text: {
+        const ControlSpec& control = TextFieldControl(field.text);
+        const std::string start = control.initialKind == InitialText::ZeroText
+                                      ? ZeroText(RegionalMarks{".", ","})
+                                      : std::string(control.initialText);
+        std::string line = Quote(field.caption);
+        if (!field.unit.empty()) {
+            line += " in ";
+            line += field.unit;
+        }
+        line += " (start ";
+        line += Quote(start);
+        if (!field.startNote.empty()) {
+            line += ", ";
+            line += field.startNote;
+        }
+        line += ')';
+        return line;
+    }
+    case K::Flag: {
+        if (field.flag == Flag::UseMeasurements) {
+            std::string line = "tick ";
+            line += Quote(field.caption);
+            line += ": density = ";
+            line += TextFieldCaption(T::ThundersPerYear);
+            line += " / ";
+            line += TextFieldCaption(T::AreaSize);
+            return line;
+        }
+        std::string line = Quote(FindControl("RadioGroup1")->caption);
+        line += " on ";
+        line += Quote(field.caption);
+        return line;
+    }
+    case K::List: {
+        static constexpr std::string_view Ordinals[] = {"first", "second", "third", "fourth", "fifth"};
+        const FactorTable& table = ListTable(field);
+        std::string line(Ordinals[field.list]);
+        line += " list, items 0 to ";
+        line += std::to_string(table.size() - 1);
+        line += " (start ";
+        line += std::to_string(table.startIndex);
+        line += ')';
+        return line;
+    }
+    }
+    return {};
+}
 
 } // namespace
 
 std::span<const InputField> InputFields()
 {
-    return Fields;
+    return Fields();
+}
+
+std::string InputHelpLines()
+{
+    std::string lines;
+    for (const InputField& field : Fields()) {
+        std::string option = "  --";
+        option += field.name;
+        option += field.kind == K::Text ? " TEXT" : field.kind == K::Flag ? "[=yes|no]" : " ITEM";
+        option.resize(std::max<std::size_t>(option.size() + 2, 31), ' ');
+        lines += option;
+        lines += HelpDescription(field);
+        lines += '\n';
+    }
+    return lines;
 }
 
 const InputField* FindInputField(std::string_view name)
 {
-    for (const InputField& field : Fields)
+    for (const InputField& field : Fields())
         if (field.name == name)
             return &field;
     return nullptr;

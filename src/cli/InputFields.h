@@ -19,19 +19,26 @@ enum class Flag { UseMeasurements, AbstractValues };
 
 // One input of the window, named for the command line after its caption
 // (the lists, which have none, after the property they choose): the option
-// is "--" + name, the batch column is name.
+// is "--" + name, the batch column is name. The caption, the start value
+// and a list's items come from the window's own tables.
 struct InputField {
     std::string_view name;
-    std::string_view caption;
     InputKind kind;
     TextField text{};  // for InputKind::Text
     Flag flag{};       // for InputKind::Flag
     int list = 0;      // for InputKind::List: 0..4, ComboBox1..ComboBox5
+    std::string_view caption = {}; // the window's caption, the property's name for a list
+    std::string_view unit = {};      // for --help: what a text counts in
+    std::string_view startNote = {}; // for --help: why the start text is what it is
 };
 
 // The fourteen inputs in the window's order of reading them:
 // "thunder-days", "density", ..., "topography".
 std::span<const InputField> InputFields();
+
+// The inputs' lines of --help, one per input, from the table above:
+//   "  --length TEXT                \"Length\" in m (start \"0\")\n"
+std::string InputHelpLines();
 
 // The input named `name` exactly, or nullptr: "height" finds "Height",
 // "Height" and "--height" find nothing.

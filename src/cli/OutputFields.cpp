@@ -1,20 +1,23 @@
 #include "cli/OutputFields.h"
 
+#include "calculator/ControlTable.h"
+
 namespace lightning::cli {
-
-namespace {
-
-const std::array<std::string_view, OutputCount> Names{
-    "Thunder Days", "Thunders/Year", "Size of your area", "Lightning Density", "Length", "Width", "Height",
-    "Ae",           "Ac",            "N",                 "Risk",              "Prob 1 /", "1 /",  "Prob using LDS 1 /",
-    "Risk colour",  "status colour", "panel 0",           "panel 1",           "verdict",
-};
-
-} // namespace
 
 const std::array<std::string_view, OutputCount>& OutputNames()
 {
-    return Names;
+    // The texts by the captions the window shows them under, then what the
+    // window shows without a caption.
+    static const std::array<std::string_view, OutputCount> names = [] {
+        std::array<std::string_view, OutputCount> made;
+        std::size_t i = 0;
+        for (; i < CalculatorRecord::TextFieldCount; ++i)
+            made[i] = TextFieldCaption(static_cast<TextField>(i));
+        for (const std::string_view name : {"Risk colour", "status colour", "panel 0", "panel 1", "verdict"})
+            made[i++] = name;
+        return made;
+    }();
+    return names;
 }
 
 std::array<std::string_view, OutputCount> OutputValues(const CalculatorRecord& record)

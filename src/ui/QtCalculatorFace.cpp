@@ -1,10 +1,9 @@
 #include "ui/QtCalculatorFace.h"
 
-#include <stdexcept>
-
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "calculator/ControlTable.h"
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/MainWindow.h"
@@ -25,31 +24,14 @@ std::string ToUtf8(const QString& text)
     return text.toStdString();
 }
 
-const char* ControlName(TextField field)
+QString ControlName(TextField field)
 {
-    switch (field) {
-    case TextField::ThunderDays: return "LabeledEdit1";
-    case TextField::ThundersPerYear: return "LabeledEdit2";
-    case TextField::AreaSize: return "LabeledEdit11";
-    case TextField::Density: return "LabeledEdit9";
-    case TextField::Length: return "LabeledEdit6";
-    case TextField::Width: return "LabeledEdit8";
-    case TextField::Height: return "LabeledEdit7";
-    case TextField::Ae: return "LabeledEdit3";
-    case TextField::Ac: return "LabeledEdit10";
-    case TextField::N: return "LabeledEdit4";
-    case TextField::Risk: return "LabeledEdit5";
-    case TextField::InverseStrikes: return "Label6";
-    case TextField::InverseRisk: return "Label10";
-    case TextField::ScaledInverseStrikes: return "Label13";
-    }
-    throw std::invalid_argument("unknown text field");
+    return FromUtf8(TextFieldControl(field).name);
 }
 
 bool IsLabel(TextField field)
 {
-    return field == TextField::InverseStrikes || field == TextField::InverseRisk ||
-           field == TextField::ScaledInverseStrikes;
+    return TextFieldControl(field).kind == ControlKind::Label;
 }
 
 } // namespace
@@ -71,12 +53,12 @@ QtCalculatorFace::QtCalculatorFace(MainWindow& window) : window_(window) {}
 
 QLineEdit* QtCalculatorFace::edit(TextField field) const
 {
-    return qobject_cast<QLineEdit*>(window_.control(QString::fromLatin1(ControlName(field))));
+    return qobject_cast<QLineEdit*>(window_.control(ControlName(field)));
 }
 
 AutoSizeLabel* QtCalculatorFace::label(TextField field) const
 {
-    return qobject_cast<AutoSizeLabel*>(window_.control(QString::fromLatin1(ControlName(field))));
+    return qobject_cast<AutoSizeLabel*>(window_.control(ControlName(field)));
 }
 
 AutoCompleteComboBox* QtCalculatorFace::list(int index) const
