@@ -63,32 +63,27 @@ class WindowReset {
 public:
     explicit WindowReset(std::span<const InputField* const> columns)
     {
-        for (const InputField* field : columns) {
-            if (field == nullptr)
+        for (const InputField& field : InputFields()) {
+            if (std::find(columns.begin(), columns.end(), &field) != columns.end())
                 continue;
-            switch (field->kind) {
-            case InputKind::Text:
-                textSet_[static_cast<std::size_t>(field->text)] = true;
-                break;
-            case InputKind::Flag:
-                (field->flag == Flag::UseMeasurements ? measurementsSet_ : experimentalValuesSet_) = true;
-                break;
-            case InputKind::List:
-                listSet_[static_cast<std::size_t>(field->list)] = true;
-                break;
-            }
+            // The texts apart: they are most of the inputs and simply copied.
+            if (field.kind == InputKind::Text)
+                unsetTexts_.push_back(static_cast<std::size_t>(field.text));
+            else
+                unsetOthers_.push_back(&field);
         }
     }
 
-    // Before a row: the inputs only. A run that succeeds writes every
-    // output, whatever they held, so the outputs of the row before need
-    // not be put back; a run that fails is run again after `whole`.
+    // Before a row: the inputs only, every one of the input table that the
+    // row leaves out. A run that succeeds writes every output, whatever
+    // they held, so the outputs of the row before need not be put back; a
+    // run that fails is run again after `whole`.
     void inputs(CalculatorRecord& window, const CalculatorRecord& start) const
     {
-        for (const TextField field : InputTexts)
-            if (const auto i = static_cast<std::size_t>(field); !textSet_[i])
-                window.texts[i] = start.texts[i];
-        choices(window, start);
+        for (const std::size_t text : unsetTexts_)
+            window.texts[text] = start.texts[text];
+        for (const InputField* field : unsetOthers_)
+            CopyInput(window, start, *field);
     }
 
     // The window as it opens, with the row's columns put in again (rare:
@@ -102,31 +97,8 @@ public:
     }
 
 private:
-    // The tick box, the radio group and the lists.
-    void choices(CalculatorRecord& window, const CalculatorRecord& start) const
-    {
-        if (!measurementsSet_)
-            window.measurements = start.measurements;
-        if (!experimentalValuesSet_)
-            window.experimentalValues = start.experimentalValues;
-        for (std::size_t i = 0; i < window.lists.size(); ++i) {
-            if (!listSet_[i]) {
-                window.lists[i] = start.lists[i];
-                window.typedListTexts[i] = start.typedListTexts[i];
-            }
-        }
-    }
-
-    std::array<bool, CalculatorRecord::TextFieldCount> textSet_{};
-    bool measurementsSet_ = false;
-    bool experimentalValuesSet_ = false;
-    std::array<bool, 5> listSet_{};
-
-    // The texts Compute Risks reads.
-    static constexpr TextField InputTexts[] = {TextField::ThunderDays, TextField::ThundersPerYear,
-                                               TextField::AreaSize,    TextField::Density,
-                                               TextField::Length,      TextField::Width,
-                                               TextField::Height};
+    std::vector<std::size_t> unsetTexts_;
+    std::vector<const InputField*> unsetOthers_;
 };
 
 } // namespace

@@ -179,6 +179,27 @@ std::optional<int> FindListItem(int list, std::string_view value)
     return std::nullopt;
 }
 
+void CopyInput(CalculatorRecord& to, const CalculatorRecord& from, const InputField& field)
+{
+    switch (field.kind) {
+    case InputKind::Text:
+        to[field.text] = from[field.text];
+        return;
+    case InputKind::Flag:
+        if (field.flag == Flag::UseMeasurements)
+            to.measurements = from.measurements;
+        else
+            to.experimentalValues = from.experimentalValues;
+        return;
+    case InputKind::List: {
+        const auto list = static_cast<std::size_t>(field.list);
+        to.lists[list] = from.lists[list];
+        to.typedListTexts[list] = from.typedListTexts[list];
+        return;
+    }
+    }
+}
+
 bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_view value)
 {
     switch (field.kind) {

@@ -57,6 +57,10 @@ std::optional<int> FindListItem(int list, std::string_view value);
 // field, which selects nothing.
 inline constexpr int NoItem = -1;
 
+// Gives one input of `to` the value it has in `from`: the text, the tick,
+// or the list's item with its typed text.
+void CopyInput(CalculatorRecord& to, const CalculatorRecord& from, const InputField& field);
+
 // Puts one value into the record as the window holds it. Texts go in as
 // they are; a list value that names no item is left in the list's field
 // with no item selected, as typing it into the window would; a flag value
