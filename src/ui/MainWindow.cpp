@@ -13,6 +13,7 @@
 #include "calculator/Commands.h"
 #include "model/FactorTables.h"
 #include "numtext/RegionalMarks.h"
+#include "ui/Accessibility.h"
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CommandFailedEvent.h"
@@ -123,6 +124,7 @@ QFont WindowFont(int pixelSize)
 
 MainWindow::MainWindow(WindowCommands commands, HintTiming hintTiming) : commands_(std::move(commands))
 {
+    InstallAccessibleInterfaces();
     const WindowSpec& spec = MainWindowSpec();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Q(spec.caption));
@@ -201,6 +203,7 @@ void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
         auto* edit = new LabeledEdit(caption, position, window.labelSpacing, parent);
         edit->editLabel()->setObjectName(Q(spec.name) + QStringLiteral(".EditLabel"));
         edit->setAccessibleName(caption);
+        edit->setAccessibleDescription(hint);
         const QString initial = spec.initialKind == InitialText::ZeroText
                                     ? QString::fromStdString(ZeroText(CurrentRegionalMarks()))
                                     : Q(spec.initialText);
@@ -218,6 +221,7 @@ void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
             hint = Q(spec.list->hint);
         }
         combo->setAccessibleName(hint);
+        combo->setAccessibleDescription(hint);
         widget = combo;
         break;
     }
@@ -259,6 +263,7 @@ void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
     }
     case ControlKind::StatusBar: {
         statusBar_ = new StatusBar(window.statusPanelWidth, parent);
+        announcer_ = new Announcer(statusBar_);
         for (int i = 0; i < 2; ++i)
             statusBar_->panel(i)->setObjectName(Q(spec.name) + QStringLiteral(".Panel%1").arg(i));
         widget = statusBar_;
@@ -323,7 +328,8 @@ void MainWindow::connectCommands()
 
 void MainWindow::BitBtn1Click()
 {
-    run(commands_.computeRisks);
+    if (run(commands_.computeRisks))
+        announceResult();
 }
 
 void MainWindow::Button1Click()
@@ -331,18 +337,40 @@ void MainWindow::Button1Click()
     run(commands_.resetValues);
 }
 
-void MainWindow::run(const std::function<void(CalculatorFace&)>& command)
+bool MainWindow::run(const std::function<void(CalculatorFace&)>& command)
 {
     if (!command)
-        return;
+        return false;
     try {
         command(*face_);
+        return true;
     } catch (...) {
         CommandFailedEvent failed(std::current_exception());
         QCoreApplication::sendEvent(QCoreApplication::instance(), &failed);
         if (!failed.isAccepted())
             throw;
+        return false;
     }
+}
+
+// The verdict and the risk, for those who cannot see them turn up in
+// colour: "Lightning Rod NOT needed! Risk 0.00001415".
+void MainWindow::announceResult()
+{
+    QString text;
+    const auto add = [&](const QString& part) {
+        if (part.isEmpty())
+            return;
+        if (!text.isEmpty())
+            text += text.endsWith(u'!') || text.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ");
+        text += part;
+    };
+    add(statusBar_->panel(0)->text().trimmed());
+    add(statusBar_->panel(1)->text().trimmed());
+    const QString risk = QString::fromStdString(std::string(face_->text(TextField::Risk))).trimmed();
+    if (!risk.isEmpty())
+        add(Q(TextFieldCaption(TextField::Risk)) + u' ' + risk);
+    announcer_->announce(text);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@
 
 namespace lightning {
 
+class Announcer;
 class StatusBar;
 
 // What the two buttons run. The window passes its own face to each.
@@ -56,12 +57,16 @@ private:
     // The two buttons' click handlers, by the names the layout gives them.
     void BitBtn1Click();
     void Button1Click();
-    void run(const std::function<void(CalculatorFace&)>& command);
+    // Runs a command on the window's face; false when it failed, which the
+    // application has then been told of.
+    bool run(const std::function<void(CalculatorFace&)>& command);
+    void announceResult();
 
     WindowCommands commands_;
     QScrollArea* scrollArea_ = nullptr;
     QWidget* client_ = nullptr;
     StatusBar* statusBar_ = nullptr;
+    Announcer* announcer_ = nullptr;
     HintController* hints_ = nullptr;
     std::unique_ptr<CalculatorFace> face_;
 };

@@ -1,0 +1,217 @@
+"""What assistive technology reads of the window over the AT-SPI bus.
+
+Starts the window, reads its accessibility tree as a screen reader does
+(pyatspi over D-Bus, not Qt's own objects) and checks the role, name and
+description of every control, the frame and the status bar; presses
+Compute Risks through the bus and checks the status bar's panels and the
+announcement; points at an edit and checks that its hint shows as a tool
+tip. Run under xvfb-run, dbus-run-session and with-a11y-bus:
+
+    python3 tree_test.py PATH-TO-lightning-risk
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TITLE = "Zuzizodir Ive Veva Zavedozedi"
+
+# The window's client area, depth first: (role, name, description). The
+# lists' drop-downs hold their items; only the drop-down itself is listed.
+EXPECTED = [
+    ("label", "m", ""),
+    ("label", "m", ""),
+    ("label", "m", ""),
+    ("label", "m²", ""),
+    ("label", "Km²", ""),
+    ("label", "Prob 1 /", ""),
+    ("label", "Prob 1 / 1", ""),
+    ("label", "OR", ""),
+    ("label", " 1 /", ""),
+    ("label", "1 / 1", ""),
+    ("label", "Prob using LDS ", ""),
+    ("label", "1 /", ""),
+    ("label", "Prob using LDS 1 / 1", ""),
+    ("text", "Thunder Days", "#of Thunder days from NASA, ceraunycs maps, etc"),
+    ("label", "Thunder Days", ""),
+    ("text", "Ae", "Building exposition area ( to lightning )"),
+    ("label", "Ae", ""),
+    ("text", "N", "# of stikes / Km²"),
+    ("label", "N", ""),
+    ("text", "Risk", ""),
+    ("label", "Risk", ""),
+    ("text", "Length", "Length of building"),
+    ("label", "Length", ""),
+    ("text", "Width", "Width of building"),
+    ("label", "Width", ""),
+    ("text", "Height", "Height of building"),
+    ("label", "Height", ""),
+    ("status bar", "", ""),
+    ("label", "", ""),
+    ("label", "", ""),
+    ("unknown", "", ""),  # the size grip
+    ("notification", "", ""),
+    ("push button", "Compute Risks", ""),
+    ("text", "Lightning Density", "Lightning Density by Km² / Year"),
+    ("label", "Lightning Density", ""),
+    ("text", "Ac", "Captation area in km²"),
+    ("label", "Ac", ""),
+    ("combo box", "Tipo de Ocupação", "Tipo de Ocupação"),
+    ("list", "", ""),
+    ("text", "", ""),
+    ("combo box", "Material de construção", "Material de construção"),
+    ("list", "", ""),
+    ("text", "", ""),
+    ("combo box", "Conteúdo da Estrutura", "Conteúdo da Estrutura"),
+    ("list", "", ""),
+    ("text", "", ""),
+    ("combo box", "Localização", "Localização"),
+    ("list", "", ""),
+    ("text", "", ""),
+    ("combo box", "Topografia", "Topografia"),
+    ("list", "", ""),
+    ("text", "", ""),
+    ("panel", "Direct Measurements", ""),
+    ("text", "Thunders/Year", "# of thunders that strikes your region in one year"),
+    ("label", "Thunders/Year", ""),
+    ("text", "Size of your area", "Size Km² used to compute thunders/year"),
+    ("label", "Size of your area", ""),
+    ("check box", "Use this", ""),
+    ("push button", "Reset Values", ""),
+    ("panel", "Experimental Values", ""),
+    ("radio button", "Use Building measurements", ""),
+    ("radio button", "Use Abstract Values ( Physics )", ""),
+]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message, flush=True)
+
+
+def wait_for(what, probe, seconds=20):
+    """The first true value of probe() within the deadline, else None."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            value = probe()
+        except Exception:  # the tree can change under a walk
+            value = None
+        if value:
+            return value
+        time.sleep(0.1)
+    failures.append("timed out waiting for " + what)
+    print("FAIL: timed out waiting for", what, flush=True)
+    return None
+
+
+def find_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "lightning-risk":
+            return app
+    return None
+
+
+def frame_of(app):
+    for child in app:
+        if child is not None and child.getRoleName() == "frame" and child.name == TITLE:
+            return child
+    return None
+
+
+def walk(acc, rows):
+    for child in acc:
+        rows.append((child.getRoleName(), child.name, child.description))
+        if child.getRoleName() != "list":  # the drop-down's items
+            walk(child, rows)
+
+
+def client_area(frame):
+    # frame > scroll area > its viewport > the client area holding the controls
+    acc = frame
+    for _ in range(3):
+        acc = acc.getChildAtIndex(0)
+    return acc
+
+
+def find(root, role, name):
+    return pyatspi.findDescendant(root, lambda a: a.getRoleName() == role and a.name == name)
+
+
+def main():
+    program = sys.argv[1]
+    env = dict(os.environ, LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8")
+    window = subprocess.Popen([program], env=env)
+    try:
+        app = wait_for("the program on the bus", find_app)
+        frame = wait_for("its frame named by the title", lambda: frame_of(app)) if app else None
+        if frame is None:
+            return 1
+
+        rows = []
+        walk(client_area(frame), rows)
+        for i, expected in enumerate(EXPECTED):
+            got = rows[i] if i < len(rows) else None
+            check(got == expected, "item %d: expected %r, got %r" % (i, expected, got))
+        check(len(rows) == len(EXPECTED), "%d items, expected %d" % (len(rows), len(EXPECTED)))
+
+        # The worked example typed and Compute Risks pressed through the bus.
+        for name, text in [("Thunder Days", "30"), ("Length", "10"), ("Width", "10"), ("Height", "5")]:
+            find(frame, "text", name).queryEditableText().setTextContents(text)
+        button = find(frame, "push button", "Compute Risks")
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        check("Press" in names, "Compute Risks offers Press: %r" % names)
+        action.doAction(names.index("Press"))
+        bar = find(frame, "status bar", "")
+        verdict = "Lightning Rod or Dissipator unneeded, but optional!"
+        got = wait_for("the verdict in panel 0",
+                       lambda: bar.getChildAtIndex(0).name == verdict and bar.getChildAtIndex(0).name)
+        check(got == verdict, "panel 0 reads %r" % got)
+        check(bar.getChildAtIndex(1).name == "Lightning Dissipators are inexpensives",
+              "panel 1 reads %r" % bar.getChildAtIndex(1).name)
+        check(find(frame, "text", "Risk").queryText().getText(0, -1) == "0,00001415", "the risk under pt_BR")
+        announcer = bar.getChildAtIndex(3)
+        check(announcer.getRoleName() == "notification", "the status bar's notification")
+        check(announcer.name == verdict + " Lightning Dissipators are inexpensives. Risk 0,00001415",
+              "the announcement reads %r" % announcer.name)
+        check(announcer.getState().contains(pyatspi.STATE_SHOWING), "the notification is showing")
+
+        # A list read as a screen reader reads it: named by its hint, its
+        # value the chosen item, its field the same text.
+        topography = find(frame, "combo box", "Topografia")
+        check(topography.getChildAtIndex(1).queryText().getText(0, -1) == "Plans",
+              "the Topografia field reads Plans")
+
+        # The hint pop-up is a tool tip named by the hint. Hints show in the
+        # active window; with no window manager, focus makes it active.
+        window_id = subprocess.run(["xdotool", "search", "--name", TITLE], capture_output=True, text=True,
+                                   check=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
+        wait_for("the window active", lambda: frame.getState().contains(pyatspi.STATE_ACTIVE))
+        length = find(frame, "text", "Length")
+        x, y, w, h = length.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
+        tip = wait_for("the hint as a tool tip", lambda: next(
+            (c for c in app if c is not None and c.getRoleName() == "tool tip" and c.name), None))
+        check(tip is not None and tip.name == "Length of building",
+              "the tool tip reads %r" % (tip.name if tip else None))
+    finally:
+        window.terminate()
+        window.wait(timeout=10)
+
+    if failures:
+        print("%d failures" % len(failures))
+        return 1
+    print("the window reads as expected over AT-SPI")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
