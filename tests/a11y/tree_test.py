@@ -154,8 +154,12 @@ def main():
         if frame is None:
             return 1
 
-        rows = []
-        walk(client_area(frame), rows)
+        def whole_tree():
+            rows = []
+            walk(client_area(frame), rows)
+            return rows if len(rows) >= len(EXPECTED) else None
+
+        rows = wait_for("the whole tree", whole_tree) or []
         for i, expected in enumerate(EXPECTED):
             got = rows[i] if i < len(rows) else None
             check(got == expected, "item %d: expected %r, got %r" % (i, expected, got))
