@@ -112,6 +112,10 @@ def main():
             (["key", "Tab"], ["Tipo de Ocupação editable combo box", "Neighbour with same size + antenna"]),
             (["key", "Return"], ["Lightning Rod or Dissipator unneeded, but optional! "
                                  "Lightning Dissipators are inexpensives. Risk 0,00001415"]),
+            # Orca's "read the status bar" (Insert+KP_Enter twice) finds the panels.
+            (["key", "--delay", "100", "Insert+KP_Enter", "Insert+KP_Enter"],
+             ["statusbar", "Lightning Rod or Dissipator unneeded, but optional!",
+              "Lightning Dissipators are inexpensives"]),
             (["key", "shift+Tab"], ["Height text"]),
             (["type", "x"], []),
             (["key", "Return"], ["'x' is not a valid floating point value", "OK push button"]),

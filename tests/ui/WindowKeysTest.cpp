@@ -76,6 +76,17 @@ private slots:
         QCOMPARE(FocusName(), QStringLiteral("RadioGroup1.Item1"));
     }
 
+    // The keyboard's only way to the other item: it is no tab stop.
+    void arrows_choose_the_other_radio_item()
+    {
+        window_->control(u"RadioGroup1.Item0")->setFocus(Qt::TabFocusReason);
+        test::Press(*window_, Qt::Key_Down);
+        QCOMPARE(FocusName(), QStringLiteral("RadioGroup1.Item1"));
+        QCOMPARE(window_->face().experimentalValuesIndex(), 1);
+        test::Press(*window_, Qt::Key_Up);
+        QCOMPARE(window_->face().experimentalValuesIndex(), 0);
+    }
+
     void tab_selects_the_whole_text_of_an_edit()
     {
         test::Press(*window_, Qt::Key_Tab);
