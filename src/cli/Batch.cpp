@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calculator/Commands.h"
-#include "cli/InputFields.h"
+#include "calculator/InputFields.h"
 #include "cli/Options.h"
 #include "cli/OutputFields.h"
 #include "cli/Quoted.h"

@@ -6,10 +6,12 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "calculator/Commands.h"
+#include "calculator/ControlTable.h"
+#include "calculator/InputFields.h"
 #include "cli/Batch.h"
 #include "cli/Compute.h"
 #include "cli/Csv.h"
-#include "cli/InputFields.h"
 #include "cli/Options.h"
 #include "cli/Quoted.h"
 #include "cli/Sweep.h"
@@ -24,6 +26,94 @@
 namespace lightning::cli {
 
 namespace {
+
+using K = InputKind;
+using T = TextField;
+
+const FactorTable& ListTable(const InputField& field)
+{
+    return *FactorTables()[static_cast<std::size_t>(field.list)];
+}
+
+std::string Quote(std::string_view text)
+{
+    std::string quoted = "\"";
+    quoted.append(text);
+    quoted += '"';
+    return quoted;
+}
+
+// What --help says of an input after its option.
+std::string HelpDescription(const InputField& field)
+{
+    switch (field.kind) {
+    case K::Text: {
+        const ControlSpec& control = TextFieldControl(field.text);
+        const std::string start = control.initialKind == InitialText::ZeroText
+                                      ? ZeroText(RegionalMarks{".", ","})
+                                      : std::string(control.initialText);
+        std::string line = Quote(field.caption);
+        if (!field.unit.empty()) {
+            line += " in ";
+            line += field.unit;
+        }
+        line += " (start ";
+        line += Quote(start);
+        if (!field.startNote.empty()) {
+            line += ", ";
+            line += field.startNote;
+        }
+        line += ')';
+        return line;
+    }
+    case K::Flag: {
+        if (field.flag == Flag::UseMeasurements) {
+            std::string line = "tick ";
+            line += Quote(field.caption);
+            line += ": density = ";
+            line += TextFieldCaption(T::ThundersPerYear);
+            line += " / ";
+            line += TextFieldCaption(T::AreaSize);
+            return line;
+        }
+        std::string line = Quote(FindControl("RadioGroup1")->caption);
+        line += " on ";
+        line += Quote(field.caption);
+        return line;
+    }
+    case K::List: {
+        static constexpr std::string_view Ordinals[] = {"first", "second", "third", "fourth", "fifth"};
+        const FactorTable& table = ListTable(field);
+        std::string line(Ordinals[field.list]);
+        line += " list, items 0 to ";
+        line += std::to_string(table.size() - 1);
+        line += " (start ";
+        line += std::to_string(table.startIndex);
+        line += ')';
+        return line;
+    }
+    }
+    return {};
+}
+
+
+// The inputs' lines of --help, one per input, from the input table:
+//   "  --length TEXT                \"Length\" in m (start \"0\")\n"
+std::string InputHelpLines()
+{
+    std::string lines;
+    for (const InputField& field : InputFields()) {
+        std::string option = "  --";
+        option += field.name;
+        option += field.kind == K::Text ? " TEXT" : field.kind == K::Flag ? "[=yes|no]" : " ITEM";
+        option.resize(std::max<std::size_t>(option.size() + 2, 31), ' ');
+        lines += option;
+        lines += HelpDescription(field);
+        lines += '\n';
+    }
+    return lines;
+}
+
 
 // The inputs' lines and the lists' sizes are filled in from the tables
 // they describe.

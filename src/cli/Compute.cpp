@@ -4,7 +4,7 @@
 
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
-#include "cli/InputFields.h"
+#include "calculator/InputFields.h"
 #include "cli/Json.h"
 #include "cli/OutputFields.h"
 #include "cli/Utf8.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/InputFields.h"
+#include "calculator/InputFields.h"
 #include "numtext/RegionalMarks.h"
 
 namespace lightning::cli {

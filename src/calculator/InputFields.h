@@ -7,7 +7,7 @@
 
 #include "calculator/CalculatorRecord.h"
 
-namespace lightning::cli {
+namespace lightning {
 
 enum class InputKind {
     Text, // an edit's text, typed as it stands
@@ -17,9 +17,9 @@ enum class InputKind {
 
 enum class Flag { UseMeasurements, AbstractValues };
 
-// One input of the window, named for the command line after its caption
-// (the lists, which have none, after the property they choose): the option
-// is "--" + name, the batch column is name. The caption, the start value
+// One input of the window, named after its caption (the lists, which have
+// none, after the property they choose): the command line's option is
+// "--" + name, the batch column and the assessment file's key are name. The caption, the start value
 // and a list's items come from the window's own tables.
 struct InputField {
     std::string_view name;
@@ -35,10 +35,6 @@ struct InputField {
 // The fourteen inputs in the window's order of reading them:
 // "thunder-days", "density", ..., "topography".
 std::span<const InputField> InputFields();
-
-// The inputs' lines of --help, one per input, from the table above:
-//   "  --length TEXT                \"Length\" in m (start \"0\")\n"
-std::string InputHelpLines();
 
 // The input named `name` exactly, or nullptr: "height" finds "Height",
 // "Height" and "--height" find nothing.
@@ -67,4 +63,4 @@ void CopyInput(CalculatorRecord& to, const CalculatorRecord& from, const InputFi
 // that is no tick value returns false and changes nothing.
 bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_view value);
 
-} // namespace lightning::cli
+} // namespace lightning

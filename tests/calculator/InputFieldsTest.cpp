@@ -1,10 +1,10 @@
-#include "cli/InputFields.h"
+#include "calculator/InputFields.h"
 
 #include <gtest/gtest.h>
 
 #include "model/FactorTables.h"
 
-namespace lightning::cli {
+namespace lightning {
 namespace {
 
 TEST(InputFields, name_the_fourteen_inputs_as_options_and_columns)
@@ -93,4 +93,4 @@ TEST(InputFields, put_values_into_the_window_as_typed)
 }
 
 } // namespace
-} // namespace lightning::cli
+} // namespace lightning
