@@ -16,7 +16,7 @@
 #include "cli/ByteStreams.h"
 #include "cli/Csv.h"
 #include "cli/Options.h"
-#include "cli/OutputFields.h"
+#include "calculator/OutputFields.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "calculator/Commands.h"
 #include "calculator/InputFields.h"
 #include "cli/Options.h"
-#include "cli/OutputFields.h"
+#include "calculator/OutputFields.h"
 #include "cli/Quoted.h"
 #include "platform/TerminalText.h"
 

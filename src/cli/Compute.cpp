@@ -6,7 +6,7 @@
 #include "calculator/ControlTable.h"
 #include "calculator/InputFields.h"
 #include "cli/Json.h"
-#include "cli/OutputFields.h"
+#include "calculator/OutputFields.h"
 #include "cli/Utf8.h"
 #include "model/FactorTables.h"
 

@@ -10,7 +10,7 @@
 #include "calculator/Commands.h"
 #include "calculator/ComputeSteps.h"
 #include "cli/Csv.h"
-#include "cli/OutputFields.h"
+#include "calculator/OutputFields.h"
 #include "cli/Quoted.h"
 #include "cli/ShortestText.h"
 #include "model/FactorTables.h"

@@ -1,8 +1,8 @@
-#include "cli/OutputFields.h"
+#include "calculator/OutputFields.h"
 
 #include "calculator/ControlTable.h"
 
-namespace lightning::cli {
+namespace lightning {
 
 const std::array<std::string_view, OutputCount>& OutputNames()
 {
@@ -71,4 +71,4 @@ std::string_view VerdictName(const CalculatorRecord& record)
     return "";
 }
 
-} // namespace lightning::cli
+} // namespace lightning

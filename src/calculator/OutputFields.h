@@ -7,7 +7,7 @@
 #include "calculator/CalculatorRecord.h"
 #include "model/RiskModel.h"
 
-namespace lightning::cli {
+namespace lightning {
 
 // What the window shows after a run, one name and one text each, in the
 // same order in the batch's columns, the JSON object and the plain report:
@@ -28,4 +28,4 @@ std::string_view ColourName(Colour colour);
 // "" when no run has reached the verdict.
 std::string_view VerdictName(const CalculatorRecord& record);
 
-} // namespace lightning::cli
+} // namespace lightning
