@@ -53,8 +53,10 @@ struct CalculatorRecord final : CalculatorState, CalculatorFace {
     bool useMeasurements() const override { return measurements; }
     void setUseMeasurements(bool checked) override { measurements = checked; }
     int experimentalValuesIndex() const override { return experimentalValues; }
+    void setExperimentalValuesIndex(int index) override { experimentalValues = index; }
     int listIndex(int list) const override { return lists[static_cast<std::size_t>(list)]; }
     std::string listText(int list) const override { return std::string(shownListText(list)); }
+    void selectListItem(int list, int index, std::string_view text) override { selectItem(list, index, std::string(text)); }
     void setRiskFontColour(Colour colour) override { riskColour = colour; }
     void setRiskFontBold(bool bold) override { riskBold = bold; }
     void setStatusColour(Colour colour) override { statusColour = colour; }

@@ -102,6 +102,25 @@ int QtCalculatorFace::experimentalValuesIndex() const
     return qobject_cast<RadioGroup*>(window_.control(u"RadioGroup1"))->itemIndex();
 }
 
+void QtCalculatorFace::setExperimentalValuesIndex(int index)
+{
+    auto* group = qobject_cast<RadioGroup*>(window_.control(u"RadioGroup1"));
+    if (group->itemIndex() != index)
+        group->setItemIndex(index);
+}
+
+void QtCalculatorFace::selectListItem(int index, int item, std::string_view text)
+{
+    QComboBox* box = list(index);
+    if (item >= 0 && item < box->count()) {
+        if (box->currentIndex() != item)
+            box->setCurrentIndex(item);
+        return;
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(FromUtf8(text));
+}
+
 int QtCalculatorFace::listIndex(int index) const
 {
     return list(index)->currentIndex();

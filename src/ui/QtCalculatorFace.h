@@ -34,8 +34,10 @@ public:
     bool useMeasurements() const override;
     void setUseMeasurements(bool checked) override;
     int experimentalValuesIndex() const override;
+    void setExperimentalValuesIndex(int index) override;
     int listIndex(int list) const override;
     std::string listText(int list) const override;
+    void selectListItem(int list, int index, std::string_view text) override;
     void setRiskFontColour(Colour colour) override;
     void setRiskFontBold(bool bold) override;
     void setStatusColour(Colour colour) override;

@@ -1,0 +1,322 @@
+#include "calculator/Assessment.h"
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "calculator/Commands.h"
+#include "calculator/InputFields.h"
+#include "calculator/OutputFields.h"
+#include "model/Errors.h"
+#include "model/FactorTables.h"
+#include "numtext/ReadDecimalText.h"
+
+namespace lightning {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int Format = 1;
+
+// The details by their keys in the file.
+struct DetailField {
+    const char* key;
+    std::string AssessmentDetails::*member;
+    bool multiline;
+};
+constexpr DetailField DetailFields[] = {
+    {"building", &AssessmentDetails::building, false},
+    {"address", &AssessmentDetails::address, false},
+    {"client", &AssessmentDetails::client, false},
+    {"assessor", &AssessmentDetails::assessor, false},
+    {"notes", &AssessmentDetails::notes, true},
+};
+
+// A text of the file: longer ones are no input or detail a person types.
+constexpr std::size_t MaxTextBytes = 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what)
+{
+    throw AssessmentError(where + ": " + what);
+}
+
+const Json& Member(const Json& object, const char* key, const std::string& where)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        Fail(where, std::string("\"") + key + "\" is missing");
+    return *found;
+}
+
+std::string Text(const Json& value, const std::string& where, bool multiline = false)
+{
+    if (!value.is_string())
+        Fail(where, "is not a text");
+    std::string text = value.get<std::string>();
+    if (text.size() > MaxTextBytes)
+        Fail(where, "is longer than " + std::to_string(MaxTextBytes) + " bytes");
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool allowed = multiline && (c == '\n' || c == '\t' || c == '\r');
+        if ((byte < 0x20 || byte == 0x7F) && !allowed)
+            Fail(where, "holds a control character");
+    }
+    return text;
+}
+
+bool Boolean(const Json& value, const std::string& where)
+{
+    if (!value.is_boolean())
+        Fail(where, "is not true or false");
+    return value.get<bool>();
+}
+
+std::string Mark(const Json& marks, const char* key, MarkRole role)
+{
+    const std::string where = std::string("marks.") + key;
+    std::string mark = Text(Member(marks, key, "marks"), where);
+    if (!mark.empty()) {
+        // One character: its UTF-8 sequence and nothing after it.
+        const auto lead = static_cast<unsigned char>(mark[0]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (mark.size() != length)
+            Fail(where, "is not one character");
+    }
+    if (const std::string_view problem = MarkProblem(mark, role); !problem.empty())
+        Fail(where, "\"" + mark + "\" " + std::string(problem));
+    return mark;
+}
+
+void ReadList(const Json& value, const InputField& field, CalculatorRecord& inputs)
+{
+    const std::string where = "inputs." + std::string(field.name);
+    if (!value.is_object())
+        Fail(where, "is not an object with \"index\" and \"text\"");
+    const Json& index = Member(value, "index", where);
+    const std::string text = Text(Member(value, "text", where), where + ".text");
+    const FactorTable& table = *FactorTables()[static_cast<std::size_t>(field.list)];
+    if (index.is_null()) {
+        inputs.selectItem(field.list, -1, text);
+        return;
+    }
+    if (!index.is_number_integer())
+        Fail(where + ".index", "is not a whole number or null");
+    const long long item = index.get<long long>();
+    if (item < 0 || item >= table.size())
+        Fail(where + ".index", std::to_string(item) + " is no item of the list (0 to " +
+                                   std::to_string(table.size() - 1) + ")");
+    if (table.items[static_cast<std::size_t>(item)].text != text)
+        Fail(where + ".text", "is not the text of item " + std::to_string(item));
+    inputs.selectItem(field.list, static_cast<int>(item));
+}
+
+} // namespace
+
+std::string WriteAssessment(const Assessment& assessment)
+{
+    Json file;
+    file["format"] = Format;
+    file["marks"] = {{"decimal", assessment.marks.decimal}, {"group", assessment.marks.group}};
+
+    const CalculatorRecord& inputs = assessment.inputs;
+    Json& in = file["inputs"];
+    for (const InputField& field : InputFields()) {
+        const std::string name(field.name);
+        switch (field.kind) {
+        case InputKind::Text:
+            in[name] = inputs[field.text];
+            break;
+        case InputKind::Flag:
+            in[name] = field.flag == Flag::UseMeasurements ? inputs.measurements : inputs.experimentalValues == 1;
+            break;
+        case InputKind::List: {
+            const int index = inputs.lists[static_cast<std::size_t>(field.list)];
+            in[name] = {{"index", index < 0 ? Json(nullptr) : Json(index)},
+                        {"text", std::string(inputs.shownListText(field.list))}};
+            break;
+        }
+        }
+    }
+
+    Json& details = file["details"];
+    for (const DetailField& detail : DetailFields)
+        details[detail.key] = assessment.details.*detail.member;
+
+    file["computed"] = assessment.computed;
+    if (assessment.computed) {
+        // What the window shows after the run, for other tools to read.
+        CalculatorRecord window = inputs;
+        TryComputeRisks(window, assessment.marks);
+        Json& results = file["results"];
+        const auto& names = OutputNames();
+        const auto values = OutputValues(window);
+        for (std::size_t i = 0; i < OutputCount; ++i)
+            results[std::string(names[i])] = std::string(values[i]);
+        results["Risk bold"] = window.riskBold;
+    }
+    try {
+        return file.dump(2) + "\n";
+    } catch (const nlohmann::json::type_error&) {
+        throw AssessmentError("a text is not UTF-8, and an assessment file holds UTF-8 only");
+    }
+}
+
+Assessment ReadAssessment(std::string_view text)
+{
+    if (text.size() > MaxAssessmentBytes)
+        throw AssessmentError("the file is larger than " + std::to_string(MaxAssessmentBytes) +
+                              " bytes, too large for an assessment");
+    Json file;
+    try {
+        file = Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 1: ..."
+        std::string why = error.what();
+        if (const std::size_t at = why.find("] "); at != std::string::npos)
+            why.erase(0, at + 2);
+        throw AssessmentError("not an assessment file (not JSON: " + why + ")");
+    }
+    if (!file.is_object())
+        throw AssessmentError("not an assessment file (not a JSON object)");
+    const Json& format = Member(file, "format", "the file");
+    if (!format.is_number_integer() || format.get<long long>() != Format)
+        throw AssessmentError("format " + format.dump() + " is not one this program reads (it reads format " +
+                              std::to_string(Format) + ")");
+
+    Assessment assessment;
+    const Json& marks = Member(file, "marks", "the file");
+    if (!marks.is_object())
+        Fail("marks", "is not an object");
+    assessment.marks.decimal = Mark(marks, "decimal", MarkRole::Decimal);
+    assessment.marks.group = Mark(marks, "group", MarkRole::Group);
+    if (!assessment.marks.decimal.empty() && assessment.marks.decimal == assessment.marks.group)
+        Fail("marks", "the group mark is the decimal mark");
+
+    const Json& in = Member(file, "inputs", "the file");
+    if (!in.is_object())
+        Fail("inputs", "is not an object");
+    CalculatorRecord inputs = CalculatorRecord::AtStart(assessment.marks);
+    for (const InputField& field : InputFields()) {
+        const Json& value = Member(in, std::string(field.name).c_str(), "inputs");
+        const std::string where = "inputs." + std::string(field.name);
+        switch (field.kind) {
+        case InputKind::Text:
+            inputs[field.text] = Text(value, where);
+            break;
+        case InputKind::Flag:
+            if (field.flag == Flag::UseMeasurements)
+                inputs.measurements = Boolean(value, where);
+            else
+                inputs.experimentalValues = Boolean(value, where) ? 1 : 0;
+            break;
+        case InputKind::List:
+            ReadList(value, field, inputs);
+            break;
+        }
+    }
+    assessment.inputs = std::move(inputs);
+
+    if (const auto details = file.find("details"); details != file.end()) {
+        if (!details->is_object())
+            Fail("details", "is not an object");
+        for (const DetailField& detail : DetailFields)
+            if (const auto value = details->find(detail.key); value != details->end())
+                assessment.details.*detail.member =
+                    Text(*value, std::string("details.") + detail.key, detail.multiline);
+    }
+    if (const auto computed = file.find("computed"); computed != file.end())
+        assessment.computed = Boolean(*computed, "computed");
+    return assessment;
+}
+
+Assessment ReadAssessmentFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw AssessmentError(path + ": cannot be read");
+    std::string text;
+    text.resize(MaxAssessmentBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+        throw AssessmentError(path + ": cannot be read");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    try {
+        return ReadAssessment(text);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(path + ": " + error.what());
+    }
+}
+
+CalculatorRecord InputsUnder(const Assessment& assessment, const RegionalMarks& marks)
+{
+    CalculatorRecord inputs = assessment.inputs;
+    const std::string& from = assessment.marks.decimal;
+    const std::string& to = marks.decimal;
+    if (from == to)
+        return inputs;
+    for (const InputField& field : InputFields()) {
+        if (field.kind != InputKind::Text)
+            continue;
+        std::string& text = inputs[field.text];
+        try {
+            ReadDecimalText(text, from);
+        } catch (const Exception&) {
+            continue; // no number: kept as typed
+        }
+        const std::size_t at = from.empty() ? std::string::npos : text.find(from);
+        if (at == std::string::npos)
+            continue; // a whole number reads alike under any mark
+        if (to.empty())
+            continue; // no mark to write the fraction with: kept as typed
+        text.replace(at, from.size(), to);
+    }
+    return inputs;
+}
+
+CalculatorRecord InputsOf(const CalculatorFace& face, const RegionalMarks& marks)
+{
+    CalculatorRecord inputs = CalculatorRecord::AtStart(marks);
+    for (const InputField& field : InputFields()) {
+        switch (field.kind) {
+        case InputKind::Text:
+            inputs[field.text] = std::string(face.text(field.text));
+            break;
+        case InputKind::Flag:
+            if (field.flag == Flag::UseMeasurements)
+                inputs.measurements = face.useMeasurements();
+            else
+                inputs.experimentalValues = face.experimentalValuesIndex();
+            break;
+        case InputKind::List:
+            inputs.selectItem(field.list, face.listIndex(field.list), face.listText(field.list));
+            break;
+        }
+    }
+    return inputs;
+}
+
+void PutInputs(CalculatorFace& face, const CalculatorRecord& inputs)
+{
+    for (const InputField& field : InputFields()) {
+        switch (field.kind) {
+        case InputKind::Text:
+            face.setText(field.text, inputs[field.text]);
+            break;
+        case InputKind::Flag:
+            if (field.flag == Flag::UseMeasurements)
+                face.setUseMeasurements(inputs.measurements);
+            else
+                face.setExperimentalValuesIndex(inputs.experimentalValues);
+            break;
+        case InputKind::List:
+            face.selectListItem(field.list, inputs.lists[static_cast<std::size_t>(field.list)],
+                                inputs.shownListText(field.list));
+            break;
+        }
+    }
+}
+
+} // namespace lightning

@@ -1,0 +1,191 @@
+#include "calculator/Assessment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "calculator/Commands.h"
+
+namespace lightning {
+namespace {
+
+using F = TextField;
+
+const RegionalMarks Point{".", ","};
+const RegionalMarks Comma{",", "."};
+
+Assessment Worked(const RegionalMarks& marks)
+{
+    Assessment assessment;
+    assessment.marks = marks;
+    assessment.inputs = CalculatorRecord::AtStart(marks);
+    assessment.inputs[F::ThunderDays] = "30";
+    assessment.inputs[F::Length] = "10";
+    assessment.inputs[F::Width] = "10";
+    assessment.inputs[F::Height] = "5";
+    return assessment;
+}
+
+// Only the inputs travel in the file: what the commands write is left out.
+void ExpectSameInputs(const CalculatorRecord& a, const CalculatorRecord& b)
+{
+    for (const F field : {F::ThunderDays, F::ThundersPerYear, F::AreaSize, F::Density, F::Length, F::Width, F::Height})
+        EXPECT_EQ(a[field], b[field]);
+    EXPECT_EQ(a.measurements, b.measurements);
+    EXPECT_EQ(a.experimentalValues, b.experimentalValues);
+    EXPECT_EQ(a.lists, b.lists);
+    EXPECT_EQ(a.typedListTexts, b.typedListTexts);
+}
+
+TEST(Assessment, keeps_every_input_as_typed_and_the_details_through_a_round_trip)
+{
+    for (const RegionalMarks& marks : {Point, Comma, RegionalMarks{"", ""}, RegionalMarks{"\u066B", "\u066C"}}) {
+        SCOPED_TRACE(marks.decimal);
+        Assessment saved = Worked(marks);
+        saved.inputs[F::Density] = " 2" + marks.decimal + "5 ";
+        saved.inputs[F::AreaSize] = "";
+        saved.inputs[F::ThundersPerYear] = "ten \"strikes\" \\ ünïcode";
+        saved.inputs.measurements = true;
+        saved.inputs.experimentalValues = 1;
+        saved.inputs.selectItem(0, 5);
+        saved.inputs.selectItem(4, -1, "Hil");
+        saved.details = {"Tower <B> & \"C\"", "Rua 1, São Paulo", "ACME", "J. Doe", "line 1\nline 2\ttabbed"};
+        saved.computed = true;
+
+        const Assessment opened = ReadAssessment(WriteAssessment(saved));
+        EXPECT_EQ(opened.marks.decimal, marks.decimal);
+        EXPECT_EQ(opened.marks.group, marks.group);
+        ExpectSameInputs(opened.inputs, saved.inputs);
+        EXPECT_EQ(opened.details, saved.details);
+        EXPECT_TRUE(opened.computed);
+    }
+}
+
+TEST(Assessment, holds_the_results_the_window_shows_after_a_computed_run)
+{
+    Assessment assessment = Worked(Comma);
+    assessment.computed = true;
+    const std::string text = WriteAssessment(assessment);
+    for (const char* expected : {"\"format\": 1", "\"Risk\": \"0,00001415\"", "\"Risk colour\": \"clGreen\"",
+                                 "\"verdict\": \"optional\"", "\"Prob using LDS 1 /\": \"11.869.084\"",
+                                 "\"computed\": true", "\"Risk bold\": true"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    assessment.computed = false;
+    EXPECT_EQ(WriteAssessment(assessment).find("\"results\""), std::string::npos);
+}
+
+TEST(Assessment, opened_under_other_marks_its_numbers_mean_the_same)
+{
+    struct Case {
+        RegionalMarks saved;
+        const char* typed;
+        RegionalMarks opened;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {Comma, "2,5", Point, "2.5"},
+        {Point, "2.5", Comma, "2,5"},
+        {Comma, "30", Point, "30"},
+        {Comma, " 1,5e3", Point, " 1.5e3"},
+        {Comma, "2.5", Point, "2.5"},    // no number under ",": as typed
+        {Comma, "ten", Point, "ten"},
+        {Comma, "2,5", RegionalMarks{"", ""}, "2,5"}, // no mark to write a fraction with
+        {Point, "2.5", RegionalMarks{"\u066B", "\u066C"}, "2\u066B5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Assessment assessment = Worked(c.saved);
+        assessment.inputs[F::Height] = c.typed;
+        const CalculatorRecord inputs = InputsUnder(ReadAssessment(WriteAssessment(assessment)), c.opened);
+        EXPECT_EQ(inputs[F::Height], c.shown);
+        EXPECT_EQ(inputs[F::ThunderDays], "30");
+    }
+
+    // And the run on the converted inputs gives the same figures.
+    CalculatorRecord underPoint = InputsUnder(Worked(Comma), Point);
+    CalculatorRecord underComma = Worked(Comma).inputs;
+    ComputeRisks(underPoint, Point);
+    ComputeRisks(underComma, Comma);
+    EXPECT_EQ(underPoint[F::Risk], "0.00001415");
+    EXPECT_EQ(underComma[F::Risk], "0,00001415");
+}
+
+TEST(Assessment, refuses_a_bad_file_naming_its_fault)
+{
+    const std::string good = WriteAssessment(Worked(Point));
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "not an assessment file (not JSON: "},
+        {"{\"format\": 1,", "not an assessment file (not JSON: "},
+        {"[1, 2]", "not an assessment file (not a JSON object)"},
+        {"{}", "the file: \"format\" is missing"},
+        {with("\"format\": 1", "\"format\": 2"), "format 2 is not one this program reads (it reads format 1)"},
+        {with("\"format\": 1", "\"format\": \"1\""), "format \"1\" is not one this program reads"},
+        {with("\"decimal\": \".\"", "\"decimal\": \"1\""), "marks.decimal: \"1\" is a digit"},
+        {with("\"decimal\": \".\"", "\"decimal\": \"..\""), "marks.decimal: is not one character"},
+        {with("\"group\": \",\"", "\"group\": \".\""), "marks: the group mark is the decimal mark"},
+        {with("\"thunder-days\": \"30\",", ""), "inputs: \"thunder-days\" is missing"},
+        {with("\"thunder-days\": \"30\"", "\"thunder-days\": 30"), "inputs.thunder-days: is not a text"},
+        {with("\"thunder-days\": \"30\"", "\"thunder-days\": \"3\\u001b[2J0\""),
+         "inputs.thunder-days: holds a control character"},
+        {with("\"use-measurements\": false", "\"use-measurements\": \"no\""),
+         "inputs.use-measurements: is not true or false"},
+        {with("\"index\": 1", "\"index\": 6"), "inputs.occupancy.index: 6 is no item of the list (0 to 5)"},
+        {with("\"index\": 1", "\"index\": -1"), "inputs.occupancy.index: -1 is no item of the list (0 to 5)"},
+        {with("\"index\": 1", "\"index\": 1.5"), "inputs.occupancy.index: is not a whole number or null"},
+        {with("\"index\": 1", "\"index\": 0"), "inputs.occupancy.text: is not the text of item 0"},
+        {with("\"building\": \"\"", "\"building\": \"a\\nb\""), "details.building: holds a control character"},
+        {with("\"computed\": false", "\"computed\": 1"), "computed: is not true or false"},
+        {std::string(MaxAssessmentBytes + 1, ' '), "the file is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ReadAssessment(c.text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const AssessmentError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(Assessment, names_the_path_of_a_file_it_cannot_read)
+{
+    try {
+        ReadAssessmentFile("/nonexistent/building.lrisk");
+        ADD_FAILURE() << "read without an error";
+    } catch (const AssessmentError& error) {
+        EXPECT_STREQ(error.what(), "/nonexistent/building.lrisk: cannot be read");
+    }
+    const std::string path = ::testing::TempDir() + "assessment-test-not-json.lrisk";
+    std::ofstream(path) << "not json";
+    try {
+        ReadAssessmentFile(path);
+        ADD_FAILURE() << "read without an error";
+    } catch (const AssessmentError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(path + ": not an assessment file (not JSON", 0), 0u) << error.what();
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Assessment, a_text_that_is_not_utf8_cannot_be_saved)
+{
+    Assessment assessment = Worked(Point);
+    assessment.inputs[F::Height] = "5\xff";
+    EXPECT_THROW(WriteAssessment(assessment), AssessmentError);
+}
+
+} // namespace
+} // namespace lightning
