@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "calculator/Assessment.h"
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
 #include "calculator/InputFields.h"
@@ -121,13 +122,15 @@ constexpr std::string_view HelpTemplate = R"help(lightning-risk-cli: Compute Ris
 batches and what-if sweeps. Every text it prints is the text the window shows.
 
 Usage:
-  lightning-risk-cli compute [INPUTS] [--json] [MARKS] [-o FILE]
+  lightning-risk-cli compute [INPUTS] [--json] [--save FILE] [MARKS] [-o FILE]
   lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
   lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [--max-rows N] [--no-progress] [MARKS] [-o FILE]
   lightning-risk-cli --help | --version
 
 Inputs, named after the window's captions; each defaults to the window's start:
-@INPUTS@A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
+@INPUTS@  --from FILE                  an assessment file (saved by the window or --save): its inputs,
+                               under the marks in use, are the defaults that options override
+A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
 while "2,5" or "" is not and gives the window's error. An ITEM is an item's index or its
 exact text ("Hills"). Without --use-measurements, a density above 0 is used (and gives
 the thunder days), else the thunder days give the density.
@@ -146,6 +149,8 @@ compute
   blanks show ("0.000300 "), the Risk colour (clNavy, clGreen, clRed), the status bar's
   colour and two panels, the verdict (needed, optional, not-needed) and the breakdown:
   each formula with the run's values put in. --json prints the same as one JSON object.
+  --save FILE writes the inputs, and the results when the run went through, as an
+  assessment file that the window opens (docs/assessment-file.md).
 
 batch
   Reads CSV (RFC 4180) from FILE, or standard input for "-" or no FILE. The first row
@@ -265,10 +270,28 @@ bool IsTheInput(const std::string& output, const Options& options, const Console
     return read && target.st_dev == input.st_dev && target.st_ino == input.st_ino;
 }
 
+// The inputs and, as the run went, whether it computed, as an assessment
+// file; the details come from the --from file, if any.
+void SaveAssessment(const Options& options, const RegionalMarks& marks, const CalculatorRecord& inputs, bool computed)
+{
+    Assessment assessment;
+    if (!options.from.empty())
+        assessment.details = ReadAssessmentFile(options.from).details;
+    assessment.marks = marks;
+    assessment.inputs = inputs;
+    assessment.computed = computed;
+    const std::string text = WriteAssessment(assessment);
+    OutputFile file(options.save);
+    file.write(text);
+    file.commit();
+}
+
 int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
 {
     const CalculatorRecord inputs = StartRecord(options, marks);
     const ComputeResult result = RunComputeRisks(inputs, marks);
+    if (!options.save.empty())
+        SaveAssessment(options, marks, inputs, !result.failed);
     std::string text;
     if (options.json)
         AppendJson(text, inputs, result, marks);
@@ -379,6 +402,8 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
     } catch (const UsageError& error) {
         Say(console.err, error.what(), "(lightning-risk-cli --help shows the options)\n");
     } catch (const FileError& error) {
+        Say(console.err, error.what());
+    } catch (const AssessmentError& error) {
         Say(console.err, error.what());
     } catch (const std::exception& error) {
         // Nothing the input can do should lead here (memory running out

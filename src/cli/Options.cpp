@@ -1,5 +1,9 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+
+#include "calculator/Assessment.h"
+
 #include "cli/Quoted.h"
 #include "cli/Utf8.h"
 #include "model/FactorTables.h"
@@ -50,6 +54,8 @@ constexpr Switch Switches[] = {
     {"extra-columns", Arity::None, false, true, false},
     {"no-progress", Arity::None, false, true, true},
     {"max-rows", Arity::One, false, false, true},
+    {"from", Arity::One, true, true, true},
+    {"save", Arity::One, true, false, false},
 };
 
 std::string_view CommandName(Command command)
@@ -199,7 +205,13 @@ Options ParseOptions(std::span<const std::string_view> arguments)
             options.progress = false;
         else if (name == "max-rows")
             options.maxRows = CheckedRowCount(takeValue());
+        else if (name == "from")
+            options.from = takeValue();
+        else if (name == "save")
+            options.save = takeValue();
     }
+    if (options.from.empty() && std::find(arguments.begin(), arguments.end(), "--from=") != arguments.end())
+        throw UsageError(command + ": --from needs a file name");
     if (options.output.empty())
         throw UsageError(command + ": --output needs a file name (or - for standard output)");
     if (options.input.empty())
@@ -223,9 +235,16 @@ RegionalMarks ChooseMarks(const Options& options)
     return marks;
 }
 
+CalculatorRecord DefaultInputs(const Options& options, const RegionalMarks& marks)
+{
+    if (options.from.empty())
+        return CalculatorRecord::AtStart(marks);
+    return InputsUnder(ReadAssessmentFile(options.from), marks);
+}
+
 CalculatorRecord StartRecord(const Options& options, const RegionalMarks& marks)
 {
-    CalculatorRecord record = CalculatorRecord::AtStart(marks);
+    CalculatorRecord record = DefaultInputs(options, marks);
     for (const InputValue& input : options.inputs)
         ApplyInput(record, *input.field, input.value);
     return record;

@@ -41,6 +41,8 @@ struct Options {
     std::optional<std::string> decimalMark; // --decimal-mark, "" for none
     std::optional<std::string> groupMark;   // --group-mark, "" for none
 
+    std::string from;           // --from: an assessment file whose inputs are the defaults
+    std::string save;           // compute --save: the assessment file to write
     bool json = false;          // compute: one JSON object
     std::string output = "-";   // --output: a named file, "-" for standard output
     std::string input = "-";    // batch: the CSV file, "-" for standard input
@@ -67,7 +69,11 @@ Options ParseOptions(std::span<const std::string_view> arguments);
 // else throws UsageError.
 RegionalMarks ChooseMarks(const Options& options);
 
-// The start state of the window with the options' inputs put in.
+// The inputs before the options: the window's start, or those of the
+// --from file under `marks`. Throws AssessmentError for a bad file.
+CalculatorRecord DefaultInputs(const Options& options, const RegionalMarks& marks);
+
+// The default inputs with the options' inputs put in.
 CalculatorRecord StartRecord(const Options& options, const RegionalMarks& marks);
 
 } // namespace lightning::cli

@@ -61,7 +61,8 @@ TEST(Program, help_names_every_option_and_version_the_project)
     for (const char* option : {"--thunder-days", "--density", "--thunders-per-year", "--area", "--use-measurements",
                                "--length", "--width", "--height", "--abstract-values", "--occupancy", "--construction",
                                "--contents", "--location", "--topography", "--locale", "--decimal-mark", "--group-mark",
-                               "--json", "--output", "--extra-columns", "--no-progress", "--max-rows", "FROM:TO:STEP", "Exit codes"})
+                               "--json", "--output", "--from", "--save", "--extra-columns", "--no-progress",
+                               "--max-rows", "FROM:TO:STEP", "Exit codes"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     // The input lines are made from the window's tables: they must read as
     // a person wrote them, with the ranges of the lists as they are.
@@ -71,7 +72,7 @@ TEST(Program, help_names_every_option_and_version_the_project)
              "\n  --length TEXT                \"Length\" in m (start \"0\")\n",
              "\n  --abstract-values[=yes|no]   \"Experimental Values\" on \"Use Abstract Values ( Physics )\"\n",
              "\n  --occupancy ITEM             first list, items 0 to 5 (start 1)\n",
-             "\n  --topography ITEM            fifth list, items 0 to 3 (start 0)\nA TEXT is read",
+             "\n  --topography ITEM            fifth list, items 0 to 3 (start 0)\n  --from FILE ",
              "(6 x 7 x 5 x 3 x 4 = 2,520\n"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     EXPECT_EQ(help.out.find('@'), std::string::npos);

@@ -1,0 +1,98 @@
+// The assessment file on the command line: --save writes it, --from reads
+// it as the defaults of compute, batch and sweep.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace lightning::cli::test {
+namespace {
+
+TEST(AssessmentFile, saved_by_compute_it_gives_the_same_run_and_options_override_it)
+{
+    TemporaryFolder folder;
+    const std::string saved = folder.file("tower.lrisk");
+    const std::vector<std::string> inputs = {"--thunder-days", "30", "--length", "10", "--width", "10",
+                                             "--height", "2,5", "--topography", "Hills", "--occupancy", "2"};
+    std::vector<std::string> save = {"compute", "--decimal-mark", ",", "--group-mark", ".", "--save", saved};
+    save.insert(save.end(), inputs.begin(), inputs.end());
+    const Outcome first = RunInProcess(save);
+    ASSERT_EQ(first.code, 0) << first.err;
+
+    // Under the same marks: the same report, byte for byte.
+    const Outcome again = RunInProcess({"compute", "--decimal-mark", ",", "--group-mark", ".", "--from", saved});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+
+    // Under "." the texts that are numbers read the same: "2,5" is "2.5".
+    const Outcome point = RunInProcess({"compute", "--from", saved, "--json"});
+    EXPECT_EQ(point.code, 0) << point.err;
+    const Json json = ParseJson(point.out);
+    EXPECT_EQ(json["inputs"]["height"].string(), "2.5");
+    EXPECT_EQ(json["inputs"]["topography"]["text"].string(), "Hills");
+    EXPECT_EQ(json["inputs"]["occupancy"]["index"].number(), 2);
+    EXPECT_EQ(json["window"]["Risk"].string(), "0.00004493");
+
+    // An option given as well wins over the file.
+    const Outcome taller = RunInProcess({"compute", "--from", saved, "--height", "7", "--json"});
+    EXPECT_EQ(ParseJson(taller.out)["inputs"]["height"].string(), "7");
+
+    // The file holds the results of the run it was saved after.
+    const std::string text = ReadWholeFile(saved);
+    EXPECT_NE(text.find("\"Risk\": \"0,00004493\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"computed\": true"), std::string::npos) << text;
+}
+
+TEST(AssessmentFile, gives_batch_and_sweep_their_defaults)
+{
+    TemporaryFolder folder;
+    const std::string saved = folder.file("b.lrisk");
+    ASSERT_EQ(RunInProcess({"compute", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "x",
+                            "--save", saved})
+                  .code,
+              1) << "a failed run, yet the inputs are saved";
+    EXPECT_NE(ReadWholeFile(saved).find("\"computed\": false"), std::string::npos);
+
+    const Outcome batch = RunInProcess({"batch", "--from", saved}, "height\n5\n");
+    EXPECT_EQ(batch.code, 0) << batch.err;
+    const auto rows = ReadCsv(batch.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "5");
+    EXPECT_NE(batch.out.find("0.00001415"), std::string::npos) << batch.out;
+
+    const Outcome sweep = RunInProcess({"sweep", "--from", saved, "--height", "5:5:1", "--occupancy", "1",
+                                        "--construction", "0", "--contents", "2", "--location", "0",
+                                        "--topography", "0"});
+    EXPECT_EQ(sweep.code, 0) << sweep.err;
+    EXPECT_NE(sweep.out.find("0.00001415"), std::string::npos) << sweep.out;
+}
+
+TEST(AssessmentFile, a_bad_file_or_a_failed_save_stops_with_a_message_and_keeps_what_was_there)
+{
+    TemporaryFolder folder;
+    const std::string bad = folder.file("bad.lrisk");
+    WriteWholeFile(bad, "{\"format\": 7}");
+    const Outcome refused = RunInProcess({"compute", "--from", bad});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "lightning-risk-cli: " + bad +
+                               ": format 7 is not one this program reads (it reads format 1)\n");
+
+    const Outcome missing = RunInProcess({"batch", "--from", folder.file("none.lrisk")}, "height\n5\n");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.err, "lightning-risk-cli: " + folder.file("none.lrisk") + ": cannot be read\n");
+
+    // A save that fails leaves the old file as it was.
+    const std::string kept = folder.file("kept.lrisk");
+    ASSERT_EQ(RunInProcess({"compute", "--thunder-days", "30", "--height", "5", "--save", kept}).code, 1);
+    const std::string before = ReadWholeFile(kept);
+    const Outcome full = RunInProcess({"compute", "--from", kept, "--save", "/dev/full"});
+    EXPECT_EQ(full.code, 2);
+    EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+    const Outcome notUtf8 = RunInProcess({"compute", "--from", kept, "--height", "5\xff", "--save", kept});
+    EXPECT_EQ(notUtf8.code, 2);
+    EXPECT_EQ(ReadWholeFile(kept), before);
+}
+
+} // namespace
+} // namespace lightning::cli::test
