@@ -1,6 +1,6 @@
 #include "cli/Json.h"
 
-#include "cli/Utf8.h"
+#include "calculator/Utf8.h"
 
 namespace lightning::cli {
 

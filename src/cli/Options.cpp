@@ -5,7 +5,7 @@
 #include "calculator/Assessment.h"
 
 #include "cli/Quoted.h"
-#include "cli/Utf8.h"
+#include "calculator/Utf8.h"
 #include "model/FactorTables.h"
 
 namespace lightning::cli {

@@ -12,7 +12,7 @@
 #include "cli/Csv.h"
 #include "calculator/OutputFields.h"
 #include "cli/Quoted.h"
-#include "cli/ShortestText.h"
+#include "calculator/ShortestText.h"
 #include "model/FactorTables.h"
 
 namespace lightning::cli {

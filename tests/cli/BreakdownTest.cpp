@@ -1,4 +1,4 @@
-#include "cli/Breakdown.h"
+#include "calculator/Breakdown.h"
 #include "cli/Compute.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "cli/ShortestText.h"
+#include "calculator/ShortestText.h"
 
 #include <charconv>
 #include <cmath>
 #include <string_view>
 #include <system_error>
 
-namespace lightning::cli {
+namespace lightning {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::string ShortestText(long double x, const RegionalMarks& marks)
     return Shortest(x, marks);
 }
 
-} // namespace lightning::cli
+} // namespace lightning

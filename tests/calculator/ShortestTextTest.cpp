@@ -1,4 +1,4 @@
-#include "cli/ShortestText.h"
+#include "calculator/ShortestText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "numtext/ReadDecimalText.h"
 
-namespace lightning::cli {
+namespace lightning {
 namespace {
 
 const RegionalMarks Point{".", ","};
@@ -73,4 +73,4 @@ TEST(ShortestText, reads_back_as_the_same_number_under_every_mark)
 }
 
 } // namespace
-} // namespace lightning::cli
+} // namespace lightning

@@ -1,10 +1,10 @@
-#include "cli/Breakdown.h"
+#include "calculator/Breakdown.h"
 
 #include <utility>
 
-#include "cli/ShortestText.h"
+#include "calculator/ShortestText.h"
 
-namespace lightning::cli {
+namespace lightning {
 
 namespace {
 
@@ -139,4 +139,4 @@ void BreakdownRecorder::runFailed(std::string error)
     breakdown_.error = std::move(error);
 }
 
-} // namespace lightning::cli
+} // namespace lightning

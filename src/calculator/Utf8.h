@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace lightning::cli {
+namespace lightning {
 
 // The length of the valid UTF-8 sequence that `text` starts with, or 0 when
 // it starts with none (a stray continuation byte, an overlong form, a
@@ -49,4 +49,4 @@ inline bool IsOneCharacter(std::string_view text)
     return !text.empty() && ValidUtf8Length(text) == text.size();
 }
 
-} // namespace lightning::cli
+} // namespace lightning

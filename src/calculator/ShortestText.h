@@ -4,7 +4,7 @@
 
 #include "numtext/RegionalMarks.h"
 
-namespace lightning::cli {
+namespace lightning {
 
 // The fewest digits that identify a double (or an 80-bit number) exactly,
 // for showing a figure as it is held rather than as a format rounds it.
@@ -16,4 +16,4 @@ namespace lightning::cli {
 std::string ShortestText(double x, const RegionalMarks& marks);
 std::string ShortestText(long double x, const RegionalMarks& marks);
 
-} // namespace lightning::cli
+} // namespace lightning

@@ -11,7 +11,7 @@
 #include "model/Number.h"
 #include "numtext/RegionalMarks.h"
 
-namespace lightning::cli {
+namespace lightning {
 
 // One formula of a Compute Risks run with the run's values put in, as a
 // person checks it by hand: {"N", "Ac · Ng", "0.0003 · 2.808416783184861",
@@ -69,4 +69,4 @@ private:
     Breakdown breakdown_;
 };
 
-} // namespace lightning::cli
+} // namespace lightning
