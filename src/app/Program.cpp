@@ -4,11 +4,13 @@
 #include <optional>
 
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/Application.h"
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "ui/AssessmentActions.h"
 #include "ui/MainWindow.h"
 
 namespace lightning {
@@ -31,6 +33,12 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
         //    main window, and closing it ends the loop.
         MainWindow window;
         window.show();
+        // `lightning-risk FILE`: the assessment opens once the loop runs,
+        // so that a bad file shows its error dialog over the window.
+        if (argc == 2) {
+            const QString path = QString::fromLocal8Bit(argv[1]);
+            QTimer::singleShot(0, &window, [&window, path] { window.assessment().open(path); });
+        }
         if (onShown)
             onShown(window);
         // 5. The event loop. It returns 0 when the window has been closed.

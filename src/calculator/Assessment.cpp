@@ -319,4 +319,17 @@ void PutInputs(CalculatorFace& face, const CalculatorRecord& inputs)
     }
 }
 
+void PutState(CalculatorFace& face, const CalculatorRecord& state)
+{
+    for (int field = 0; field < CalculatorRecord::TextFieldCount; ++field)
+        face.setText(static_cast<TextField>(field), state[static_cast<TextField>(field)]);
+    PutInputs(face, state);
+    face.setRiskFontColour(state.riskColour);
+    face.setRiskFontBold(state.riskBold);
+    face.setStatusColour(state.statusColour);
+    face.setStatusSimpleText(state.statusSimpleText);
+    face.setPanelText(0, state.panels[0]);
+    face.setPanelText(1, state.panels[1]);
+}
+
 } // namespace lightning

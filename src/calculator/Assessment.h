@@ -73,4 +73,8 @@ CalculatorRecord InputsOf(const CalculatorFace& face, const RegionalMarks& marks
 // radio item and the five lists. Figures and colours are left alone.
 void PutInputs(CalculatorFace& face, const CalculatorRecord& inputs);
 
+// Puts all of `state` into a face: the inputs, every figure, the risk's
+// font, the status bar's colour, simple text and panels.
+void PutState(CalculatorFace& face, const CalculatorRecord& state);
+
 } // namespace lightning

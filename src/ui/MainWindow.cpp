@@ -8,12 +8,14 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "calculator/Commands.h"
 #include "model/FactorTables.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/Accessibility.h"
+#include "ui/AssessmentActions.h"
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CommandFailedEvent.h"
@@ -145,6 +147,13 @@ MainWindow::MainWindow(WindowCommands commands, HintTiming hintTiming) : command
     setTabOrders();
     connectCommands();
     face_ = std::make_unique<QtCalculatorFace>(*this);
+
+    // Open, save, details and copy: shortcuts and the window's context
+    // menu, no visible control.
+    assessment_ = new AssessmentActions(this, *face_, [this] { BitBtn1Click(); });
+    addActions(assessment_->actions());
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    setAcceptDrops(true);
 
     move(spec.frame.left, spec.frame.top);
     resize(spec.frame.width, spec.frame.height);
@@ -328,13 +337,16 @@ void MainWindow::connectCommands()
 
 void MainWindow::BitBtn1Click()
 {
-    if (run(commands_.computeRisks))
+    const bool ranThrough = run(commands_.computeRisks);
+    assessment_->computeRisksRan(ranThrough);
+    if (ranThrough)
         announceResult();
 }
 
 void MainWindow::Button1Click()
 {
     run(commands_.resetValues);
+    assessment_->valuesReset();
 }
 
 bool MainWindow::run(const std::function<void(CalculatorFace&)>& command)
@@ -388,6 +400,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The one local file a drag carries, or "".
+QString DroppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    return data->urls().front().toLocalFile();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    assessment_->open(path);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

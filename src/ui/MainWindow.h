@@ -13,6 +13,7 @@
 namespace lightning {
 
 class Announcer;
+class AssessmentActions;
 class StatusBar;
 
 // What the two buttons run. The window passes its own face to each.
@@ -40,6 +41,7 @@ public:
     QScrollArea* scrollArea() const { return scrollArea_; }
     QWidget* clientArea() const { return client_; }
     StatusBar* statusBar() const { return statusBar_; }
+    AssessmentActions& assessment() { return *assessment_; }
 
     // A control of the table by its name ("LabeledEdit1"), or nullptr.
     QWidget* control(QStringView name) const;
@@ -47,6 +49,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A file dropped on the window opens as an assessment.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
@@ -69,6 +74,7 @@ private:
     Announcer* announcer_ = nullptr;
     HintController* hints_ = nullptr;
     std::unique_ptr<CalculatorFace> face_;
+    AssessmentActions* assessment_ = nullptr;
 };
 
 // The window font: a sans-serif face close to the original, at the given

@@ -1,0 +1,189 @@
+#include "ui/AssessmentActions.h"
+
+#include <exception>
+#include <string>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "calculator/Report.h"
+#include "numtext/RegionalMarks.h"
+#include "platform/WholeFile.h"
+#include "ui/CommandFailedEvent.h"
+
+namespace lightning {
+
+namespace {
+
+const QString FileFilter = QStringLiteral("Lightning risk assessments (*.lrisk);;All files (*)");
+
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The details in a small form of their own; true when confirmed.
+bool EditDetails(QWidget* parent, AssessmentDetails& details)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Assessment details"));
+    auto* form = new QFormLayout(&dialog);
+    struct Field {
+        const char* caption;
+        std::string* value;
+        QLineEdit* edit = nullptr;
+    };
+    Field fields[] = {{"&Building or project", &details.building},
+                      {"&Address", &details.address},
+                      {"&Client", &details.client},
+                      {"A&ssessor", &details.assessor}};
+    for (Field& field : fields) {
+        field.edit = new QLineEdit(FromUtf8(*field.value), &dialog);
+        field.edit->setMaxLength(1000);
+        form->addRow(QString::fromUtf8(field.caption), field.edit);
+    }
+    auto* notes = new QPlainTextEdit(FromUtf8(details.notes), &dialog);
+    notes->setTabChangesFocus(true);
+    form->addRow(QStringLiteral("&Notes"), notes);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // One line each but the notes: a line break pasted in becomes a blank.
+    for (Field& field : fields)
+        *field.value = field.edit->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+    details.notes = notes->toPlainText().toStdString();
+    return true;
+}
+
+} // namespace
+
+AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
+    : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks))
+{
+    addAction(QStringLiteral("&Open…"), QKeySequence::Open, &AssessmentActions::openChosen);
+    addAction(QStringLiteral("&Save"), QKeySequence::Save, &AssessmentActions::saveToPath);
+    addAction(QStringLiteral("Save &As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+              &AssessmentActions::saveChosen);
+    addAction(QStringLiteral("Assessment &details…"), QKeySequence(QStringLiteral("Ctrl+Shift+D")),
+              &AssessmentActions::editDetails);
+    addAction(QStringLiteral("&Copy results"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
+              &AssessmentActions::copyResults);
+}
+
+QAction* AssessmentActions::addAction(const QString& text, const QKeySequence& keys,
+                                      void (AssessmentActions::*slot)())
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    actions_.append(action);
+    return action;
+}
+
+bool AssessmentActions::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        CommandFailedEvent failed(std::current_exception());
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &failed);
+        if (!failed.isAccepted())
+            throw;
+        return false;
+    }
+}
+
+bool AssessmentActions::open(const QString& path)
+{
+    return guarded([&] {
+        // Read and checked whole before anything in the window changes.
+        const Assessment assessment = ReadAssessmentFile(LocalPath(path));
+        const RegionalMarks& marks = CurrentRegionalMarks();
+        CalculatorRecord state = CalculatorRecord::AtStart(marks);
+        PutInputs(state, InputsUnder(assessment, marks));
+        PutState(face_, state);
+        path_ = path;
+        details_ = assessment.details;
+        computed_ = false;
+        if (assessment.computed && computeRisks_)
+            computeRisks_();
+    });
+}
+
+bool AssessmentActions::save(const QString& path)
+{
+    return guarded([&] {
+        Assessment assessment;
+        assessment.marks = CurrentRegionalMarks();
+        assessment.inputs = InputsOf(face_, assessment.marks);
+        assessment.details = details_;
+        assessment.computed = computed_;
+        WriteWholeFile(LocalPath(path), WriteAssessment(assessment));
+        path_ = path;
+    });
+}
+
+void AssessmentActions::openChosen()
+{
+    const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), path_, FileFilter);
+    if (!path.isEmpty())
+        open(path);
+}
+
+void AssessmentActions::saveToPath()
+{
+    if (path_.isEmpty())
+        saveChosen();
+    else
+        save(path_);
+}
+
+void AssessmentActions::saveChosen()
+{
+    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save assessment"), path_, FileFilter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".lrisk");
+    save(path);
+}
+
+void AssessmentActions::editDetails()
+{
+    AssessmentDetails edited = details_;
+    if (EditDetails(window_, edited))
+        details_ = std::move(edited);
+}
+
+void AssessmentActions::copyResults()
+{
+    guarded([&] {
+        const RegionalMarks& marks = CurrentRegionalMarks();
+        std::string text;
+        AppendReport(text, RunComputeRisks(InputsOf(face_, marks), marks));
+        QGuiApplication::clipboard()->setText(FromUtf8(text));
+    });
+}
+
+} // namespace lightning

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "calculator/Assessment.h"
+#include "calculator/CalculatorFace.h"
+
+class QAction;
+class QWidget;
+
+namespace lightning {
+
+// What the window offers beyond its layout, without a visible control: open
+// and save the assessment file, edit its details, copy the results as the
+// command line's compute text. Each is an action with its shortcut, for the
+// window's context menu. A failure (a bad file, a save that cannot be
+// written) ends that command, changes nothing and reaches the shell as a
+// CommandFailedEvent, as a command's error does.
+class AssessmentActions : public QObject {
+    Q_OBJECT
+
+public:
+    // `computeRisks` runs the window's Compute Risks, as its button does.
+    AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks);
+
+    QList<QAction*> actions() const { return actions_; }
+
+    // Opens an assessment: the window returns to its start with the file's
+    // inputs put in, under the marks in use, and runs Compute Risks when
+    // the file was computed. False, with nothing changed, for a bad file.
+    bool open(const QString& path);
+    // Writes the window's assessment to `path`, whole or not at all.
+    bool save(const QString& path);
+
+    // Told by the window after each Compute Risks and Reset Values.
+    void computeRisksRan(bool ranThrough) { computed_ = ranThrough; }
+    void valuesReset() { computed_ = false; }
+
+    QString path() const { return path_; }
+    const AssessmentDetails& details() const { return details_; }
+
+private:
+    void openChosen();
+    void saveToPath();
+    void saveChosen();
+    void editDetails();
+    void copyResults();
+    QAction* addAction(const QString& text, const QKeySequence& keys, void (AssessmentActions::*slot)());
+    bool guarded(const std::function<void()>& work);
+
+    QWidget* window_;
+    CalculatorFace& face_;
+    std::function<void()> computeRisks_;
+    QList<QAction*> actions_;
+    QString path_;
+    AssessmentDetails details_;
+    bool computed_ = false;
+};
+
+} // namespace lightning
