@@ -1,0 +1,277 @@
+// The assessment file in the window: opened, saved, copied and dropped, by
+// its keys and its context menu; bad files and failed saves change nothing.
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "WindowTestSupport.h"
+#include "calculator/Assessment.h"
+#include "calculator/Commands.h"
+#include "calculator/Report.h"
+#include "ui/AssessmentActions.h"
+
+using namespace lightning;
+
+namespace {
+
+using F = TextField;
+
+std::string ReadText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+void WriteText(const QString& path, const std::string& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// The worked building typed under `marks`, its height a fraction.
+Assessment Building(const RegionalMarks& marks)
+{
+    Assessment assessment;
+    assessment.marks = marks;
+    assessment.inputs = CalculatorRecord::AtStart(marks);
+    assessment.inputs[F::ThunderDays] = "30";
+    assessment.inputs[F::Length] = "10";
+    assessment.inputs[F::Width] = "10";
+    assessment.inputs[F::Height] = "2" + marks.decimal + "5";
+    assessment.inputs.selectItem(4, 1);
+    assessment.inputs.selectItem(2, 3);
+    assessment.details = {"Tower", "Main St 1", "ACME", "J. Doe", "two\nlines"};
+    assessment.computed = true;
+    return assessment;
+}
+
+} // namespace
+
+class AssessmentWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        window_ = std::make_unique<MainWindow>();
+        QVERIFY(test::ShowActive(*window_));
+    }
+    void cleanup() { window_.reset(); }
+
+    // Saved by the command line under ",", opened here under the marks in
+    // use: the same numbers, a typed list text kept, and the run again.
+    void opens_a_file_from_another_tool_and_marks_and_runs_it_again()
+    {
+        const RegionalMarks& marks = CurrentRegionalMarks();
+        const RegionalMarks other = marks.decimal == "," ? RegionalMarks{".", ","} : RegionalMarks{",", "."};
+        const QString path = dir_.filePath(QStringLiteral("from-cli.lrisk"));
+        WriteText(path, WriteAssessment(Building(other)));
+
+        QVERIFY(window_->assessment().open(path));
+        CalculatorFace& face = window_->face();
+        QCOMPARE(std::string(face.text(F::Height)), "2" + marks.decimal + "5");
+        QCOMPARE(face.listIndex(2), 3);
+        QCOMPARE(face.listIndex(4), 1);
+        QCOMPARE(window_->assessment().details().notes, std::string("two\nlines"));
+
+        // The window shows what the plain record shows for the same inputs.
+        CalculatorRecord expected = InputsUnder(Building(other), marks);
+        QVERIFY(!TryComputeRisks(expected, marks));
+        QCOMPARE(std::string(face.text(F::Risk)), expected[F::Risk]);
+        QCOMPARE(std::string(face.text(F::ScaledInverseStrikes)), expected[F::ScaledInverseStrikes]);
+
+        // Not computed, with a typed list text: the text is back, no item
+        // chosen, and the figures are those of a window just opened.
+        Assessment typed = Building(other);
+        typed.computed = false;
+        typed.inputs.selectItem(2, -1, "Strat");
+        WriteText(path, WriteAssessment(typed));
+        QVERIFY(window_->assessment().open(path));
+        QCOMPARE(face.listText(2), std::string("Strat"));
+        QCOMPARE(face.listIndex(2), -1);
+        QCOMPARE(std::string(face.text(F::Risk)), std::string());
+        QCOMPARE(std::string(face.text(F::InverseRisk)), std::string("1"));
+    }
+
+    // Window -> file -> command line: Ctrl+S writes back where it opened,
+    // and the file's inputs give the window's figures on a plain record.
+    void ctrl_s_saves_what_the_window_holds()
+    {
+        const QString path = dir_.filePath(QStringLiteral("round.lrisk"));
+        WriteText(path, WriteAssessment(Building(CurrentRegionalMarks())));
+        QVERIFY(window_->assessment().open(path));
+        window_->control(u"LabeledEdit7")->setFocus(Qt::TabFocusReason);
+        test::Type(*window_, QStringLiteral("7"));
+        test::Press(*window_, Qt::Key_Return);
+        const std::string risk(window_->face().text(F::Risk));
+        test::Press(*window_, Qt::Key_S, Qt::ControlModifier);
+
+        const Assessment saved = ReadAssessment(ReadText(path));
+        QCOMPARE(saved.inputs[F::Height], std::string("7"));
+        QVERIFY(saved.computed);
+        QCOMPARE(saved.details.building, std::string("Tower"));
+        CalculatorRecord record = InputsUnder(saved, CurrentRegionalMarks());
+        QVERIFY(!TryComputeRisks(record, CurrentRegionalMarks()));
+        QCOMPARE(record[F::Risk], risk);
+    }
+
+    void a_bad_file_shows_its_error_and_changes_nothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON");
+        QTest::newRow("other format") << QByteArray("{\"format\": 3}")
+                                      << QStringLiteral(": format 3 is not one this program reads");
+        QTest::newRow("no inputs") << QByteArray("{\"format\": 1, \"marks\": {\"decimal\": \".\", \"group\": \",\"}}")
+                                   << QStringLiteral(": the file: \"inputs\" is missing");
+        QTest::newRow("unreadable") << QByteArray() << QStringLiteral(": cannot be read");
+    }
+    void a_bad_file_shows_its_error_and_changes_nothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        window_->face().setText(F::Height, "42");
+        const CalculatorRecord before = InputsOf(window_->face(), CurrentRegionalMarks());
+        QString path = dir_.filePath(QStringLiteral("bad.lrisk"));
+        if (content.isEmpty())
+            path = dir_.filePath(QStringLiteral("missing/none.lrisk"));
+        else
+            WriteText(path, content.toStdString());
+
+        test::ErrorRecorder errors;
+        QVERIFY(!window_->assessment().open(path));
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        QVERIFY2(QString::fromStdString(errors.messages[0]).startsWith(path + message),
+                 errors.messages[0].c_str());
+        const CalculatorRecord after = InputsOf(window_->face(), CurrentRegionalMarks());
+        QVERIFY(after == before);
+        QVERIFY(window_->assessment().path().isEmpty());
+    }
+
+    // A save that cannot be written is an error dialog, and the file that
+    // was there is kept: here the new file cannot grow past 100 bytes.
+    void a_failed_save_keeps_the_file_that_was_there()
+    {
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("failed")));
+        const QString folder = dir_.filePath(QStringLiteral("failed"));
+        const QString path = folder + QStringLiteral("/kept.lrisk");
+        WriteText(path, "the old content");
+        test::ErrorRecorder errors;
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = window_->assessment().save(path);
+        setrlimit(RLIMIT_FSIZE, &previous);
+
+        QVERIFY(!saved);
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        QVERIFY2(errors.messages[0].find("cannot write") != std::string::npos, errors.messages[0].c_str());
+        QCOMPARE(ReadText(path), std::string("the old content"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.lrisk")});
+
+        QVERIFY(!window_->assessment().save(QStringLiteral("/dev/full")));
+        QCOMPARE(errors.messages.size(), std::size_t{2});
+    }
+
+    void ctrl_shift_c_copies_the_command_lines_compute_text()
+    {
+        window_->face().setText(F::ThunderDays, "30");
+        window_->face().setText(F::Length, "10");
+        window_->face().setText(F::Width, "10");
+        window_->face().setText(F::Height, "5");
+        QApplication::clipboard()->clear();
+        test::Press(*window_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString copied = QApplication::clipboard()->text();
+        std::string expected;
+        AppendReport(expected, RunComputeRisks(InputsOf(window_->face(), CurrentRegionalMarks()), CurrentRegionalMarks()));
+        QCOMPARE(copied.toStdString(), expected);
+        QVERIFY(copied.contains(QStringLiteral("Verdict: optional")));
+    }
+
+    // Details are typed in their dialog (Ctrl+Shift+D) and saved with the file.
+    void the_details_dialog_edits_what_is_saved()
+    {
+        QTimer::singleShot(200, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            dialog->findChildren<QLineEdit*>().at(0)->setText(QStringLiteral("Warehouse <3> & \"B\""));
+            dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("roof\nchecked"));
+            dialog->accept();
+        });
+        test::Press(*window_, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(window_->assessment().details().building, std::string("Warehouse <3> & \"B\""));
+        const QString path = dir_.filePath(QStringLiteral("details.lrisk"));
+        QVERIFY(window_->assessment().save(path));
+        const Assessment saved = ReadAssessment(ReadText(path));
+        QCOMPARE(saved.details.notes, std::string("roof\nchecked"));
+        QVERIFY(!saved.computed);
+    }
+
+    // The context menu of the window's bare area offers the five commands,
+    // and closing it leaves Enter as it was.
+    void the_context_menu_offers_the_commands()
+    {
+        QMenu* shown = nullptr;
+        QStringList texts;
+        QTimer::singleShot(200, [&] {
+            shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (shown == nullptr)
+                return;
+            for (QAction* action : shown->actions())
+                texts.append(action->text() + QLatin1Char('\t') + action->shortcut().toString());
+            shown->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(280, 140), window_->mapToGlobal(QPoint(280, 140)));
+        QApplication::sendEvent(window_->childAt(280, 140) ? window_->childAt(280, 140) : window_.get(), &event);
+        QTRY_VERIFY(shown != nullptr);
+        QCOMPARE(texts, (QStringList{QStringLiteral("&Open…\tCtrl+O"), QStringLiteral("&Save\tCtrl+S"),
+                                     QStringLiteral("Save &As…\tCtrl+Shift+S"),
+                                     QStringLiteral("Assessment &details…\tCtrl+Shift+D"),
+                                     QStringLiteral("&Copy results\tCtrl+Shift+C")}));
+        test::ErrorRecorder errors;
+        window_->control(u"LabeledEdit1")->setFocus(Qt::TabFocusReason);
+        test::Press(*window_, Qt::Key_Return);
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        QVERIFY2(errors.messages[0] == "Floating point division by zero", errors.messages[0].c_str());
+    }
+
+    void a_dropped_file_opens()
+    {
+        const QString path = dir_.filePath(QStringLiteral("dropped.lrisk"));
+        WriteText(path, WriteAssessment(Building(CurrentRegionalMarks())));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &drop);
+        QCOMPARE(window_->assessment().path(), path);
+        QCOMPARE(std::string(window_->face().text(F::ThunderDays)), std::string("30"));
+    }
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    QTemporaryDir dir_;
+};
+
+LIGHTNING_WINDOW_TEST_MAIN(AssessmentWindowTest)
+#include "AssessmentWindowTest.moc"
