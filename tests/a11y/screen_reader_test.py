@@ -70,8 +70,18 @@ def main():
     orca_env = dict(os.environ, SPEECHD_CMD="/bin/false")
     # Orca writes its debug file in blocks, so it is run here with that one
     # file opened line by line: each utterance can be read as it is said.
+    # And Orca refuses to start while any other Orca of this user runs (it
+    # looks with pgrep), though this one has a desktop and buses of its own:
+    # it is told of none, so that a developer's own screen reader neither
+    # stops this test nor is replaced by it.
     launcher = (
-        "import builtins, runpy, sys\n"
+        "import builtins, runpy, subprocess, sys\n"
+        "plain_popen = subprocess.Popen\n"
+        "def popen(args, *rest, **kwargs):\n"
+        "    if isinstance(args, str) and args.startswith('pgrep -u'):\n"
+        "        args = 'true'\n"
+        "    return plain_popen(args, *rest, **kwargs)\n"
+        "subprocess.Popen = popen\n"
         "plain_open = builtins.open\n"
         "debug_file = sys.argv[1]\n"
         "def open(file, mode='r', buffering=-1, *args, **kwargs):\n"

@@ -225,23 +225,27 @@ private slots:
         QVERIFY(!saved.computed);
     }
 
-    // The context menu of the window's bare area offers the five commands,
-    // and closing it leaves Enter as it was.
+    // The window's context menu offers the five commands, and closing it
+    // leaves Enter as it was.
     void the_context_menu_offers_the_commands()
     {
         QMenu* shown = nullptr;
         QStringList texts;
-        QTimer::singleShot(200, [&] {
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, [&] {
             shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (shown == nullptr)
                 return;
             for (QAction* action : shown->actions())
                 texts.append(action->text() + QLatin1Char('\t') + action->shortcut().toString());
             shown->close();
+            poll.stop();
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(280, 140), window_->mapToGlobal(QPoint(280, 140)));
-        QApplication::sendEvent(window_->childAt(280, 140) ? window_->childAt(280, 140) : window_.get(), &event);
-        QTRY_VERIFY(shown != nullptr);
+        poll.start();
+        // A right click on the bare area between the buttons and the lists.
+        QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {}, QPoint(280, 140));
+        QTRY_VERIFY_WITH_TIMEOUT(shown != nullptr, 3000);
         QCOMPARE(texts, (QStringList{QStringLiteral("&Open…\tCtrl+O"), QStringLiteral("&Save\tCtrl+S"),
                                      QStringLiteral("Save &As…\tCtrl+Shift+S"),
                                      QStringLiteral("Assessment &details…\tCtrl+Shift+D"),
