@@ -131,15 +131,34 @@ bool AssessmentActions::open(const QString& path)
     });
 }
 
+void AssessmentActions::computeRisksStarting()
+{
+    beforeRun_ = InputsOf(face_, CurrentRegionalMarks());
+}
+
+void AssessmentActions::computeRisksRan(bool ranThrough)
+{
+    computed_ = ranThrough;
+    if (ranThrough)
+        afterRun_ = InputsOf(face_, CurrentRegionalMarks());
+}
+
+Assessment AssessmentActions::current() const
+{
+    Assessment assessment;
+    assessment.marks = CurrentRegionalMarks();
+    assessment.inputs = InputsOf(face_, assessment.marks);
+    assessment.details = details_;
+    assessment.computed = computed_ && assessment.inputs == afterRun_;
+    if (assessment.computed)
+        assessment.inputs = beforeRun_;
+    return assessment;
+}
+
 bool AssessmentActions::save(const QString& path)
 {
     return guarded([&] {
-        Assessment assessment;
-        assessment.marks = CurrentRegionalMarks();
-        assessment.inputs = InputsOf(face_, assessment.marks);
-        assessment.details = details_;
-        assessment.computed = computed_;
-        WriteWholeFile(LocalPath(path), WriteAssessment(assessment));
+        WriteWholeFile(LocalPath(path), WriteAssessment(current()));
         path_ = path;
     });
 }
@@ -179,9 +198,9 @@ void AssessmentActions::editDetails()
 void AssessmentActions::copyResults()
 {
     guarded([&] {
-        const RegionalMarks& marks = CurrentRegionalMarks();
+        const Assessment assessment = current();
         std::string text;
-        AppendReport(text, RunComputeRisks(InputsOf(face_, marks), marks));
+        AppendReport(text, RunComputeRisks(assessment.inputs, assessment.marks));
         QGuiApplication::clipboard()->setText(FromUtf8(text));
     });
 }

@@ -36,8 +36,9 @@ public:
     // Writes the window's assessment to `path`, whole or not at all.
     bool save(const QString& path);
 
-    // Told by the window after each Compute Risks and Reset Values.
-    void computeRisksRan(bool ranThrough) { computed_ = ranThrough; }
+    // Told by the window around each Compute Risks, and after Reset Values.
+    void computeRisksStarting();
+    void computeRisksRan(bool ranThrough);
     void valuesReset() { computed_ = false; }
 
     QString path() const { return path_; }
@@ -51,6 +52,10 @@ private:
     void copyResults();
     QAction* addAction(const QString& text, const QKeySequence& keys, void (AssessmentActions::*slot)());
     bool guarded(const std::function<void()>& work);
+    // The inputs to keep, and whether they are computed: those the last
+    // Compute Risks ran on while the window still shows what it left,
+    // else what the window holds.
+    Assessment current() const;
 
     QWidget* window_;
     CalculatorFace& face_;
@@ -59,6 +64,11 @@ private:
     QString path_;
     AssessmentDetails details_;
     bool computed_ = false;
+    // Before and after the last Compute Risks that ran through: a run writes
+    // the density (and, from a density, the thunder days) into the inputs,
+    // and a second run on them would take that density.
+    CalculatorRecord beforeRun_;
+    CalculatorRecord afterRun_;
 };
 
 } // namespace lightning

@@ -337,6 +337,7 @@ void MainWindow::connectCommands()
 
 void MainWindow::BitBtn1Click()
 {
+    assessment_->computeRisksStarting();
     const bool ranThrough = run(commands_.computeRisks);
     assessment_->computeRisksRan(ranThrough);
     if (ranThrough)

@@ -128,6 +128,32 @@ private slots:
         QCOMPARE(record[F::Risk], risk);
     }
 
+    // Window -> file -> window across marks: saved by a window under ","
+    // and opened by one under ".", the same numbers and the same figures.
+    void a_window_under_other_marks_opens_what_one_saved()
+    {
+        const RegionalMarks before = CurrentRegionalMarks();
+        const QString path = dir_.filePath(QStringLiteral("marks.lrisk"));
+        SetRegionalMarks({",", "."});
+        std::string riskUnderComma;
+        {
+            MainWindow comma;
+            WriteText(path, WriteAssessment(Building({",", "."})));
+            QVERIFY(comma.assessment().open(path));
+            riskUnderComma = std::string(comma.face().text(F::Risk));
+            QVERIFY(comma.assessment().save(path));
+        }
+        SetRegionalMarks({".", ","});
+        MainWindow point;
+        QVERIFY(point.assessment().open(path));
+        const std::string height(point.face().text(F::Height));
+        const std::string risk(point.face().text(F::Risk));
+        SetRegionalMarks(before);
+        QCOMPARE(height, std::string("2.5"));
+        QCOMPARE(riskUnderComma, std::string("0,00004089"));
+        QVERIFY2(risk == "0.00004089", risk.c_str());
+    }
+
     void a_bad_file_shows_its_error_and_changes_nothing_data()
     {
         QTest::addColumn<QByteArray>("content");
