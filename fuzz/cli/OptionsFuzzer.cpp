@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (const std::optional<Range> range = Range::Parse(input.field->name, input.value, marks.decimal))
                     if (range->count() < 1 || range->text(range->count() - 1).empty())
                         __builtin_trap();
-        if (options.command != Command::Compute || options.help || options.version)
+        // An assessment file named by the input is not opened: the fuzzer
+        // must not read (or block on) whatever path the bytes spell.
+        if (options.command != Command::Compute || options.help || options.version || !options.from.empty())
             return 0;
         const CalculatorRecord inputs = StartRecord(options, marks);
         const ComputeResult result = RunComputeRisks(inputs, marks);
