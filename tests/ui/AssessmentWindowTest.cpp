@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -152,6 +153,34 @@ private slots:
         QCOMPARE(height, std::string("2.5"));
         QCOMPARE(riskUnderComma, std::string("0,00004089"));
         QVERIFY2(risk == "0.00004089", risk.c_str());
+    }
+
+    // Ctrl+O through its file dialog, answered as a user would: the file's
+    // name typed into the dialog's own field, then Enter.
+    void ctrl_o_opens_the_file_chosen_in_its_dialog()
+    {
+        const QString path = dir_.filePath(QStringLiteral("dialog.lrisk"));
+        WriteText(path, WriteAssessment(Building(CurrentRegionalMarks())));
+        QString seen;
+        QTimer poll;
+        poll.setInterval(100);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                return;
+            seen = QString::fromLatin1(modal->metaObject()->className());
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* field = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (field == nullptr)
+                return;
+            poll.stop();
+            field->setText(path);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        poll.start();
+        test::Press(*window_, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY2(window_->assessment().path() == path, qPrintable(seen));
+        QCOMPARE(std::string(window_->face().text(F::Length)), std::string("10"));
     }
 
     void a_bad_file_shows_its_error_and_changes_nothing_data()
