@@ -1,7 +1,5 @@
 #include "cli/Options.h"
 
-#include <algorithm>
-
 #include "calculator/Assessment.h"
 
 #include "cli/Quoted.h"
@@ -205,13 +203,17 @@ Options ParseOptions(std::span<const std::string_view> arguments)
             options.progress = false;
         else if (name == "max-rows")
             options.maxRows = CheckedRowCount(takeValue());
-        else if (name == "from")
+        else if (name == "from") {
             options.from = takeValue();
-        else if (name == "save")
+            if (options.from.empty())
+                throw UsageError(command + ": --from needs a file name");
+        }
+        else if (name == "save") {
             options.save = takeValue();
+            if (options.save.empty())
+                throw UsageError(command + ": --save needs a file name");
+        }
     }
-    if (options.from.empty() && std::find(arguments.begin(), arguments.end(), "--from=") != arguments.end())
-        throw UsageError(command + ": --from needs a file name");
     if (options.output.empty())
         throw UsageError(command + ": --output needs a file name (or - for standard output)");
     if (options.input.empty())
