@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // must not read (or block on) whatever path the bytes spell.
         if (options.command != Command::Compute || options.help || options.version || !options.from.empty())
             return 0;
-        const CalculatorRecord inputs = StartRecord(options, marks);
+        const CalculatorRecord inputs = StartRecord(options, std::nullopt, marks);
         const ComputeResult result = RunComputeRisks(inputs, marks);
         std::string out;
         AppendReport(out, result);

@@ -97,7 +97,6 @@ std::string HelpDescription(const InputField& field)
     return {};
 }
 
-
 // The inputs' lines of --help, one per input, from the input table:
 //   "  --length TEXT                \"Length\" in m (start \"0\")\n"
 std::string InputHelpLines()
@@ -114,7 +113,6 @@ std::string InputHelpLines()
     }
     return lines;
 }
-
 
 // The inputs' lines and the lists' sizes are filled in from the tables
 // they describe.
@@ -272,11 +270,12 @@ bool IsTheInput(const std::string& output, const Options& options, const Console
 
 // The inputs and, as the run went, whether it computed, as an assessment
 // file; the details come from the --from file, if any.
-void SaveAssessment(const Options& options, const RegionalMarks& marks, const CalculatorRecord& inputs, bool computed)
+void SaveAssessment(const Options& options, const std::optional<Assessment>& from, const RegionalMarks& marks,
+                    const CalculatorRecord& inputs, bool computed)
 {
     Assessment assessment;
-    if (!options.from.empty())
-        assessment.details = ReadAssessmentFile(options.from).details;
+    if (from)
+        assessment.details = from->details;
     assessment.marks = marks;
     assessment.inputs = inputs;
     assessment.computed = computed;
@@ -288,10 +287,11 @@ void SaveAssessment(const Options& options, const RegionalMarks& marks, const Ca
 
 int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
 {
-    const CalculatorRecord inputs = StartRecord(options, marks);
+    const std::optional<Assessment> from = ReadFromFile(options);
+    const CalculatorRecord inputs = StartRecord(options, from, marks);
     const ComputeResult result = RunComputeRisks(inputs, marks);
     if (!options.save.empty())
-        SaveAssessment(options, marks, inputs, !result.failed);
+        SaveAssessment(options, from, marks, inputs, !result.failed);
     std::string text;
     if (options.json)
         AppendJson(text, inputs, result, marks);
@@ -313,7 +313,7 @@ int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Con
 
     const bool showProgress = options.progress && console.errIsTerminal && file && file->size() >= 0;
     ProgressLine progress(console.err, showProgress);
-    const BatchSettings settings{StartRecord(options, marks), marks, options.extraColumns};
+    const BatchSettings settings{StartRecord(options, ReadFromFile(options), marks), marks, options.extraColumns};
     const BatchCounts counts = RunBatch(reader, out, progress, settings, [&](long long rows) {
         if (showProgress)
             progress.update(file->position(), file->size(), rows, "read");

@@ -1,6 +1,5 @@
 #include "cli/Options.h"
 
-#include "calculator/Assessment.h"
 
 #include "cli/Quoted.h"
 #include "calculator/Utf8.h"
@@ -237,16 +236,22 @@ RegionalMarks ChooseMarks(const Options& options)
     return marks;
 }
 
-CalculatorRecord DefaultInputs(const Options& options, const RegionalMarks& marks)
+std::optional<Assessment> ReadFromFile(const Options& options)
 {
     if (options.from.empty())
-        return CalculatorRecord::AtStart(marks);
-    return InputsUnder(ReadAssessmentFile(options.from), marks);
+        return std::nullopt;
+    return ReadAssessmentFile(options.from);
 }
 
-CalculatorRecord StartRecord(const Options& options, const RegionalMarks& marks)
+CalculatorRecord DefaultInputs(const std::optional<Assessment>& from, const RegionalMarks& marks)
 {
-    CalculatorRecord record = DefaultInputs(options, marks);
+    return from ? InputsUnder(*from, marks) : CalculatorRecord::AtStart(marks);
+}
+
+CalculatorRecord StartRecord(const Options& options, const std::optional<Assessment>& from,
+                             const RegionalMarks& marks)
+{
+    CalculatorRecord record = DefaultInputs(from, marks);
     for (const InputValue& input : options.inputs)
         ApplyInput(record, *input.field, input.value);
     return record;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calculator/Assessment.h"
 #include "calculator/InputFields.h"
 #include "numtext/RegionalMarks.h"
 
@@ -69,11 +70,16 @@ Options ParseOptions(std::span<const std::string_view> arguments);
 // else throws UsageError.
 RegionalMarks ChooseMarks(const Options& options);
 
+// The --from file, read once, or nullopt without one. Throws
+// AssessmentError for a bad file.
+std::optional<Assessment> ReadFromFile(const Options& options);
+
 // The inputs before the options: the window's start, or those of the
-// --from file under `marks`. Throws AssessmentError for a bad file.
-CalculatorRecord DefaultInputs(const Options& options, const RegionalMarks& marks);
+// --from file under `marks`.
+CalculatorRecord DefaultInputs(const std::optional<Assessment>& from, const RegionalMarks& marks);
 
 // The default inputs with the options' inputs put in.
-CalculatorRecord StartRecord(const Options& options, const RegionalMarks& marks);
+CalculatorRecord StartRecord(const Options& options, const std::optional<Assessment>& from,
+                             const RegionalMarks& marks);
 
 } // namespace lightning::cli

@@ -176,7 +176,7 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
     for (const InputValue& input : options.inputs)
         given[input.field] = input.value;
 
-    CalculatorRecord base = DefaultInputs(options, marks);
+    CalculatorRecord base = DefaultInputs(ReadFromFile(options), marks);
     std::vector<std::pair<const InputField*, Range>> ranges;
     std::array<bool, 5> fixedList{};
     for (const InputField& field : InputFields()) {

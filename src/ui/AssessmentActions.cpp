@@ -1,11 +1,9 @@
 #include "ui/AssessmentActions.h"
 
-#include <exception>
 #include <string>
 
 #include <QAction>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -100,23 +98,9 @@ QAction* AssessmentActions::addAction(const QString& text, const QKeySequence& k
     return action;
 }
 
-bool AssessmentActions::guarded(const std::function<void()>& work)
-{
-    try {
-        work();
-        return true;
-    } catch (...) {
-        CommandFailedEvent failed(std::current_exception());
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &failed);
-        if (!failed.isAccepted())
-            throw;
-        return false;
-    }
-}
-
 bool AssessmentActions::open(const QString& path)
 {
-    return guarded([&] {
+    return RunReportingFailure([&] {
         // Read and checked whole before anything in the window changes.
         const Assessment assessment = ReadAssessmentFile(LocalPath(path));
         const RegionalMarks& marks = CurrentRegionalMarks();
@@ -157,7 +141,7 @@ Assessment AssessmentActions::current() const
 
 bool AssessmentActions::save(const QString& path)
 {
-    return guarded([&] {
+    return RunReportingFailure([&] {
         WriteWholeFile(LocalPath(path), WriteAssessment(current()));
         path_ = path;
     });
@@ -197,7 +181,7 @@ void AssessmentActions::editDetails()
 
 void AssessmentActions::copyResults()
 {
-    guarded([&] {
+    RunReportingFailure([&] {
         const Assessment assessment = current();
         std::string text;
         AppendReport(text, RunComputeRisks(assessment.inputs, assessment.marks));

@@ -51,7 +51,6 @@ private:
     void editDetails();
     void copyResults();
     QAction* addAction(const QString& text, const QKeySequence& keys, void (AssessmentActions::*slot)());
-    bool guarded(const std::function<void()>& work);
     // The inputs to keep, and whether they are computed: those the last
     // Compute Risks ran on while the window still shows what it left,
     // else what the window holds.

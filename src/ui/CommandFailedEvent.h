@@ -1,7 +1,9 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace lightning {
@@ -31,5 +33,22 @@ public:
 private:
     std::exception_ptr error_;
 };
+
+// Runs `work` where the window started it; what it throws goes to the
+// application as a CommandFailedEvent, and false says it failed. Rethrows
+// when the application does not accept the event.
+inline bool RunReportingFailure(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        CommandFailedEvent failed(std::current_exception());
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &failed);
+        if (!failed.isAccepted())
+            throw;
+        return false;
+    }
+}
 
 } // namespace lightning

@@ -354,16 +354,7 @@ bool MainWindow::run(const std::function<void(CalculatorFace&)>& command)
 {
     if (!command)
         return false;
-    try {
-        command(*face_);
-        return true;
-    } catch (...) {
-        CommandFailedEvent failed(std::current_exception());
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &failed);
-        if (!failed.isAccepted())
-            throw;
-        return false;
-    }
+    return RunReportingFailure([&] { command(*face_); });
 }
 
 // The verdict and the risk, for those who cannot see them turn up in

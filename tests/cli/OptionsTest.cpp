@@ -121,12 +121,12 @@ TEST(Options, choose_point_and_comma_unless_told_otherwise)
 TEST(Options, start_from_the_window_at_start_with_the_inputs_put_in)
 {
     const RegionalMarks marks{".", ","};
-    const CalculatorRecord start = StartRecord(Parse({"compute"}), marks);
+    const CalculatorRecord start = StartRecord(Parse({"compute"}), std::nullopt, marks);
     EXPECT_TRUE(start == CalculatorRecord::AtStart(marks));
     EXPECT_EQ(start[TextField::Density], "0.0") << "the zero text of the marks";
 
     const CalculatorRecord given =
-        StartRecord(Parse({"compute", "--height", "5", "--height", "7", "--location", "2"}), marks);
+        StartRecord(Parse({"compute", "--height", "5", "--height", "7", "--location", "2"}), std::nullopt, marks);
     EXPECT_EQ(given[TextField::Height], "7");
     EXPECT_EQ(given.lists[3], 2);
 }
