@@ -1,7 +1,11 @@
 #include "app/Program.h"
 
+#include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
+
+#include <QGuiApplication>
 
 #include <QMessageBox>
 #include <QTimer>
@@ -10,13 +14,58 @@
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/TerminalText.h"
+#include "report/ReportData.h"
+#include "ui/ReportPrinting.h"
 #include "ui/AssessmentActions.h"
 #include "ui/MainWindow.h"
 
 namespace lightning {
 
+namespace {
+
+void SayOnError(std::string_view message)
+{
+    std::fprintf(stderr, "lightning-risk: %s\n", TerminalText(message).c_str());
+}
+
+// `lightning-risk --report OUT FILE`: the report of an assessment file,
+// for scripts, without a window or a display. 0 written, 1 written for a
+// run that ends with an error, 2 nothing written.
+int WriteReport(int& argc, char** argv)
+{
+    if (argc != 4) {
+        SayOnError("--report needs two files: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
+        return 2;
+    }
+    // Nothing is shown: the fonts and the PDF writer need no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    ResetFloatingPoint();
+    LoadRegionalMarks();
+    try {
+        const Assessment assessment = ReadAssessmentFile(argv[3]);
+        const RegionalMarks& marks = CurrentRegionalMarks();
+        const ReportData data = BuildReportData(InputsUnder(assessment, marks), marks, assessment.details);
+        WriteReportFile(QString::fromLocal8Bit(argv[2]), ComposeReport(data, ReportMetaNow()));
+        if (data.result.failed) {
+            SayOnError(data.result.error);
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        SayOnError(error.what());
+        return 2;
+    }
+}
+
+} // namespace
+
 int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& onShown)
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "--report")
+        return WriteReport(argc, argv);
+
     // 1. The floating-point environment. The faults it leaves unmasked are
     //    turned into errors by the checked arithmetic, so there is nothing
     //    further to install for that.

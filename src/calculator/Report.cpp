@@ -64,6 +64,24 @@ std::string ExperimentalValuesText(int index)
 
 } // namespace
 
+std::vector<std::string> BreakdownLines(const Breakdown& breakdown)
+{
+    std::vector<std::string> lines;
+    for (const BreakdownStep& step : breakdown.steps) {
+        std::string line = step.figure;
+        if (step.formula != step.figure)
+            line += " = " + step.formula;
+        if (step.values != step.formula)
+            line += " = " + step.values;
+        if (!step.error.empty())
+            line += ": fails with " + ShownText(step.error);
+        else if (step.result != step.values)
+            line += " = " + step.result;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks)
 {
     ComputeResult result{inputs, false, {}, {}};
@@ -111,17 +129,10 @@ void AppendReport(std::string& out, const ComputeResult& result)
     out += '\n';
 
     out += "Breakdown\n";
-    for (const BreakdownStep& step : result.breakdown.steps) {
-        std::string line = step.figure;
-        if (step.formula != step.figure)
-            line += " = " + step.formula;
-        if (step.values != step.formula)
-            line += " = " + step.values;
-        if (!step.error.empty())
-            line += ": fails with " + ShownText(step.error);
-        else if (step.result != step.values)
-            line += " = " + step.result;
-        out += "  " + line + "\n";
+    for (const std::string& line : BreakdownLines(result.breakdown)) {
+        out += "  ";
+        out += line;
+        out += '\n';
     }
     if (result.failed) {
         out += "Error: ";

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calculator/Breakdown.h"
 #include "calculator/CalculatorRecord.h"
@@ -28,6 +29,11 @@ ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMark
 // can be seen ("0.000300 "), the colours, the verdict, the breakdown and
 // the error, one per line.
 void AppendReport(std::string& out, const ComputeResult& result);
+
+// The breakdown, one formula a line as the plain report prints it:
+// "N = Ac · Ng = 0.0003 · 2.808416783184861 = 0.0008425250349554583"; a
+// failing step ends in ": fails with \"Floating point division by zero.\"".
+std::vector<std::string> BreakdownLines(const Breakdown& breakdown);
 
 // A text in double quotes, with quotes, backslashes, control characters
 // and bytes that are no UTF-8 escaped: "0.000300 " stays visible with its

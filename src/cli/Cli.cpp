@@ -19,6 +19,8 @@
 #include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
 #include "platform/TerminalText.h"
+#include "report/Charts.h"
+#include "report/ReportWriters.h"
 
 #ifndef LIGHTNING_VERSION
 #define LIGHTNING_VERSION "unknown"
@@ -123,6 +125,7 @@ Usage:
   lightning-risk-cli compute [INPUTS] [--json] [--save FILE] [MARKS] [-o FILE]
   lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
   lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [--max-rows N] [--no-progress] [MARKS] [-o FILE]
+  lightning-risk-cli report [INPUTS] [--format html|md|svg] [--picture activity|choices] [MARKS] [-o FILE]
   lightning-risk-cli --help | --version
 
 Inputs, named after the window's captions; each defaults to the window's start:
@@ -149,6 +152,12 @@ compute
   each formula with the run's values put in. --json prints the same as one JSON object.
   --save FILE writes the inputs, and the results when the run went through, as an
   assessment file that the window opens (docs/assessment-file.md).
+  The breakdown's values are written in the fewest digits that read back as the very
+  number the run holds. They rest on the processor's x87 unit, whose FYL2X and F2XM1
+  (used for Td^1.25 and (Ng / 0.04)^0.8) can differ in the last bit between processor
+  models: about one thunder-day value in 200 stores another density on another machine
+  (Td 293.1 gives 48.50983130777405, or the double below it). The window's texts
+  practically never show it; the breakdown's last digits can.
 
 batch
   Reads CSV (RFC 4180) from FILE, or standard input for "-" or no FILE. The first row
@@ -175,6 +184,16 @@ sweep
   --max-rows N sets another limit. On a terminal a progress line shows how far it has
   come (--no-progress: never).
 
+report
+  Writes the report of one assessment (--from FILE, or the inputs as for compute): its
+  details, the verdict, the inputs with their factors, every text the window shows, the
+  breakdown, the method, and two pictures: the risk over 1 to 300 thunder days with
+  this building's point, and the risk with each item of each list. --format html (the
+  default): one self-contained file to read or print. --format md: Markdown, written to
+  -o FILE with its pictures beside it (FILE without .md, then -activity.svg and
+  -choices.svg). --format svg: one picture, --picture activity (the default) or choices.
+  The window exports the same report as PDF (lightning-risk --report OUT.pdf FILE).
+
 Output:
   -o FILE, --output FILE       write FILE whole or not at all (a new file beside it is
                                renamed when done); "-" or none: standard output
@@ -189,6 +208,7 @@ Examples:
   lightning-risk-cli compute --density 2.5 --topography Hills --occupancy 2 --json
   lightning-risk-cli batch buildings.csv -o risks.csv
   lightning-risk-cli sweep --thunder-days 30 --length 10 --width 10 --height 5:30:5 --location 2
+  lightning-risk-cli report --from warehouse.lrisk -o warehouse.html
 )help";
 
 // A line on the terminal that shows how far a long run has come; error
@@ -303,6 +323,51 @@ int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, B
     return result.failed ? 1 : 0;
 }
 
+// "report.md" gives "report-activity.svg": a picture's file beside the
+// Markdown, and the name the Markdown links it by.
+std::pair<std::string, std::string> PictureFile(const std::string& markdown, std::string_view picture)
+{
+    std::string base = markdown;
+    if (base.ends_with(".md"))
+        base.resize(base.size() - 3);
+    base += '-';
+    base += picture;
+    base += ".svg";
+    const std::size_t slash = base.rfind('/');
+    return {base, slash == std::string::npos ? base : base.substr(slash + 1)};
+}
+
+int Report(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
+{
+    const std::optional<Assessment> from = ReadFromFile(options);
+    const ReportData data =
+        BuildReportData(StartRecord(options, from, marks), marks, from ? from->details : AssessmentDetails{});
+    switch (options.format) {
+    case ReportFormat::Html:
+        out.write(WriteReportHtml(ComposeReport(data, ReportMetaNow())));
+        break;
+    case ReportFormat::Svg:
+        out.write(options.picture == "choices" ? ChoicesChartSvg(data) : ActivityChartSvg(data));
+        break;
+    case ReportFormat::Markdown: {
+        const ReportDocument document = ComposeReport(data, ReportMetaNow());
+        for (const ReportBlock& block : document.blocks) {
+            if (block.kind != BlockKind::Picture)
+                continue;
+            OutputFile picture(PictureFile(options.output, block.name).first);
+            picture.write(block.svg);
+            picture.commit();
+        }
+        out.write(WriteReportMarkdown(
+            document, [&](std::string_view name) { return PictureFile(options.output, name).second; }));
+        break;
+    }
+    }
+    if (data.result.failed)
+        Say(err, data.result.error);
+    return data.result.failed ? 1 : 0;
+}
+
 int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Console& console)
 {
     std::unique_ptr<InputFile> file;
@@ -385,6 +450,9 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
             break;
         case Command::Batch:
             code = Batch(options, marks, out, console);
+            break;
+        case Command::Report:
+            code = Report(options, marks, out, console.err);
             break;
         case Command::Sweep: {
             ProgressLine progress(console.err, options.progress && console.errIsTerminal);

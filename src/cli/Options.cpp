@@ -38,21 +38,23 @@ enum class Arity { None, One };
 struct Switch {
     std::string_view name;
     Arity arity;
-    bool compute, batch, sweep; // where it is allowed
+    bool compute, batch, sweep, report; // where it is allowed
 };
 
 constexpr Switch Switches[] = {
-    {"help", Arity::None, true, true, true},
-    {"locale", Arity::None, true, true, true},
-    {"decimal-mark", Arity::One, true, true, true},
-    {"group-mark", Arity::One, true, true, true},
-    {"output", Arity::One, true, true, true},
-    {"json", Arity::None, true, false, false},
-    {"extra-columns", Arity::None, false, true, false},
-    {"no-progress", Arity::None, false, true, true},
-    {"max-rows", Arity::One, false, false, true},
-    {"from", Arity::One, true, true, true},
-    {"save", Arity::One, true, false, false},
+    {"help", Arity::None, true, true, true, true},
+    {"locale", Arity::None, true, true, true, true},
+    {"decimal-mark", Arity::One, true, true, true, true},
+    {"group-mark", Arity::One, true, true, true, true},
+    {"output", Arity::One, true, true, true, true},
+    {"json", Arity::None, true, false, false, false},
+    {"extra-columns", Arity::None, false, true, false, false},
+    {"no-progress", Arity::None, false, true, true, false},
+    {"max-rows", Arity::One, false, false, true, false},
+    {"from", Arity::One, true, true, true, true},
+    {"save", Arity::One, true, false, false, false},
+    {"format", Arity::One, false, false, false, true},
+    {"picture", Arity::One, false, false, false, true},
 };
 
 std::string_view CommandName(Command command)
@@ -64,6 +66,8 @@ std::string_view CommandName(Command command)
         return "batch";
     case Command::Sweep:
         return "sweep";
+    case Command::Report:
+        return "report";
     }
     return "";
 }
@@ -77,6 +81,8 @@ bool AllowedIn(const Switch& entry, Command command)
         return entry.batch;
     case Command::Sweep:
         return entry.sweep;
+    case Command::Report:
+        return entry.report;
     }
     return false;
 }
@@ -99,7 +105,7 @@ Options ParseOptions(std::span<const std::string_view> arguments)
 {
     Options options;
     if (arguments.empty())
-        throw UsageError("no command: give compute, batch or sweep (or --help)");
+        throw UsageError("no command: give compute, batch, sweep or report (or --help)");
     const std::string_view first = arguments.front();
     if (first == "--help" || first == "-h") {
         options.help = true;
@@ -115,8 +121,10 @@ Options ParseOptions(std::span<const std::string_view> arguments)
         options.command = Command::Batch;
     else if (first == "sweep")
         options.command = Command::Sweep;
+    else if (first == "report")
+        options.command = Command::Report;
     else
-        throw UsageError("unknown command " + Quoted(first) + ": give compute, batch or sweep (or --help)");
+        throw UsageError("unknown command " + Quoted(first) + ": give compute, batch, sweep or report (or --help)");
     const std::string command(CommandName(options.command));
 
     bool inputGiven = false;
@@ -207,6 +215,23 @@ Options ParseOptions(std::span<const std::string_view> arguments)
             if (options.from.empty())
                 throw UsageError(command + ": --from needs a file name");
         }
+        else if (name == "format") {
+            const std::string format = takeValue();
+            if (format == "html")
+                options.format = ReportFormat::Html;
+            else if (format == "md")
+                options.format = ReportFormat::Markdown;
+            else if (format == "svg")
+                options.format = ReportFormat::Svg;
+            else
+                throw UsageError(command + ": --format " + Quoted(format) + " is none of html, md and svg");
+        }
+        else if (name == "picture") {
+            const std::string picture = takeValue();
+            if (picture != "activity" && picture != "choices")
+                throw UsageError(command + ": --picture " + Quoted(picture) + " is neither activity nor choices");
+            options.picture = picture;
+        }
         else if (name == "save") {
             options.save = takeValue();
             if (options.save.empty())
@@ -217,6 +242,10 @@ Options ParseOptions(std::span<const std::string_view> arguments)
         throw UsageError(command + ": --output needs a file name (or - for standard output)");
     if (options.input.empty())
         throw UsageError(command + ": the input file name is empty");
+    if (options.format == ReportFormat::Markdown && options.output == "-")
+        throw UsageError(command + ": --format md needs -o FILE, beside which its pictures are written");
+    if (!options.picture.empty() && options.format != ReportFormat::Svg)
+        throw UsageError(command + ": --picture goes with --format svg");
     return options;
 }
 

@@ -20,7 +20,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Compute, Batch, Sweep };
+enum class Command { Compute, Batch, Sweep, Report };
+
+// What `report` writes: one HTML file, Markdown with its two pictures
+// beside it, or one picture alone.
+enum class ReportFormat { Html, Markdown, Svg };
 
 // The most rows a sweep writes unless --max-rows says otherwise: about a
 // minute and a gigabyte of CSV.
@@ -50,6 +54,8 @@ struct Options {
     bool extraColumns = false;  // batch: columns that name no input pass through
     bool progress = true;       // batch, sweep: the progress line on a terminal
     long long maxRows = DefaultMaxSweepRows; // sweep: refused above this
+    ReportFormat format = ReportFormat::Html; // report: --format
+    std::string picture;                      // report --format svg: "activity" (default) or "choices"
 };
 
 // Reads the arguments after the program's name: a command first (compute,

@@ -8,16 +8,21 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QWidget>
 
 #include "calculator/Report.h"
 #include "numtext/RegionalMarks.h"
 #include "platform/WholeFile.h"
+#include "report/ReportData.h"
+#include "ui/ReportPrinting.h"
 #include "ui/CommandFailedEvent.h"
 
 namespace lightning {
@@ -25,6 +30,16 @@ namespace lightning {
 namespace {
 
 const QString FileFilter = QStringLiteral("Lightning risk assessments (*.lrisk);;All files (*)");
+const QString ReportFilter = QStringLiteral("PDF (*.pdf);;HTML (*.html)");
+
+// The report of "site.lrisk" is offered as "site.pdf" beside it.
+QString ReportPathHint(const QString& assessmentPath)
+{
+    if (assessmentPath.isEmpty())
+        return {};
+    const QFileInfo file(assessmentPath);
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+}
 
 std::string LocalPath(const QString& path)
 {
@@ -85,6 +100,9 @@ AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std:
               &AssessmentActions::editDetails);
     addAction(QStringLiteral("&Copy results"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
               &AssessmentActions::copyResults);
+    addAction(QStringLiteral("&Export report…"), QKeySequence(QStringLiteral("Ctrl+E")),
+              &AssessmentActions::exportChosen);
+    addAction(QStringLiteral("&Print report…"), QKeySequence::Print, &AssessmentActions::printReport);
 }
 
 QAction* AssessmentActions::addAction(const QString& text, const QKeySequence& keys,
@@ -177,6 +195,42 @@ void AssessmentActions::editDetails()
     AssessmentDetails edited = details_;
     if (EditDetails(window_, edited))
         details_ = std::move(edited);
+}
+
+ReportDocument AssessmentActions::report() const
+{
+    const Assessment assessment = current();
+    return ComposeReport(BuildReportData(assessment.inputs, assessment.marks, details_), ReportMetaNow());
+}
+
+bool AssessmentActions::exportReport(const QString& path)
+{
+    return RunReportingFailure([&] { WriteReportFile(path, report()); });
+}
+
+void AssessmentActions::exportChosen()
+{
+    QString selected;
+    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export report"), ReportPathHint(path_),
+                                                ReportFilter, &selected);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += selected.startsWith(QStringLiteral("HTML")) ? QStringLiteral(".html") : QStringLiteral(".pdf");
+    exportReport(path);
+}
+
+void AssessmentActions::printReport()
+{
+    RunReportingFailure([&] {
+        const ReportDocument document = report();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QString::fromUtf8(document.title.c_str()));
+        QPrintDialog dialog(&printer, window_);
+        dialog.setWindowTitle(QStringLiteral("Print report"));
+        if (dialog.exec() == QDialog::Accepted)
+            PaintReport(document, printer);
+    });
 }
 
 void AssessmentActions::copyResults()

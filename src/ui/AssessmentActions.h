@@ -8,6 +8,7 @@
 
 #include "calculator/Assessment.h"
 #include "calculator/CalculatorFace.h"
+#include "report/ReportDocument.h"
 
 class QAction;
 class QWidget;
@@ -16,7 +17,7 @@ namespace lightning {
 
 // What the window offers beyond its layout, without a visible control: open
 // and save the assessment file, edit its details, copy the results as the
-// command line's compute text. Each is an action with its shortcut, for the
+// command line's compute text, export and print the report. Each is an action with its shortcut, for the
 // window's context menu. A failure (a bad file, a save that cannot be
 // written) ends that command, changes nothing and reaches the shell as a
 // CommandFailedEvent, as a command's error does.
@@ -35,6 +36,10 @@ public:
     bool open(const QString& path);
     // Writes the window's assessment to `path`, whole or not at all.
     bool save(const QString& path);
+    // Writes the report of the window's assessment to `path`: PDF, or HTML
+    // for a name ending in .html. False, with any old file kept, when it
+    // cannot be written.
+    bool exportReport(const QString& path);
 
     // Told by the window around each Compute Risks, and after Reset Values.
     void computeRisksStarting();
@@ -50,6 +55,9 @@ private:
     void saveChosen();
     void editDetails();
     void copyResults();
+    void exportChosen();
+    void printReport();
+    ReportDocument report() const;
     QAction* addAction(const QString& text, const QKeySequence& keys, void (AssessmentActions::*slot)());
     // The inputs to keep, and whether they are computed: those the last
     // Compute Risks ran on while the window still shows what it left,

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lightning {
+
+// A text with what no page can show made visible: control characters other
+// than tabs and line breaks, and bytes that are no UTF-8, as "\x01".
+std::string VisibleText(std::string_view text);
+
+// A text as XML character data or an attribute value: "&", "<", ">", the
+// quotes escaped; control characters, which XML cannot carry, and bytes that
+// are no UTF-8 shown as "\x01". Tabs and line breaks stay.
+std::string XmlText(std::string_view text);
+
+// A coordinate or length as SVG writes it: "12.5", "-3", at most three
+// decimals, never an exponent.
+std::string SvgNumber(double value);
+
+// A value for a machine to read back exactly: the shortest text that reads
+// as the same double, "1.4154420587251713e-05", whatever the locale.
+std::string ExactNumber(double value);
+
+// Builds one SVG picture as text: elements are added in painting order, each
+// with presentation attributes only (no style sheet), so that a browser and
+// Qt's SVG renderer draw it alike.
+class SvgWriter {
+public:
+    SvgWriter(double width, double height, std::string_view title);
+
+    // `attributes` are written as given, after the element's name: callers
+    // build them with Attribute().
+    void element(std::string_view name, std::string_view attributes);
+    void text(double x, double y, std::string_view content, std::string_view attributes = {});
+    void openGroup(std::string_view attributes);
+    void closeGroup();
+
+    std::string finish();
+
+private:
+    std::string svg_;
+};
+
+// ' name="value"' with the value escaped.
+std::string Attribute(std::string_view name, std::string_view value);
+std::string Attribute(std::string_view name, double value);
+
+} // namespace lightning

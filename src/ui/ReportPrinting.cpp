@@ -1,0 +1,257 @@
+#include "ui/ReportPrinting.h"
+
+#include <algorithm>
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "platform/WholeFile.h"
+#include "report/ReportWriters.h"
+
+namespace lightning {
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A picture in the text: an object character whose format holds the SVG,
+// drawn at the width of the text, its proportions kept.
+class SvgTextObject final : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    static constexpr int Type = QTextFormat::UserObject + 1;
+    static constexpr int SvgProperty = QTextFormat::UserProperty + 1;
+
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
+    {
+        QSvgRenderer renderer(format.property(SvgProperty).toByteArray());
+        const QSizeF size = renderer.defaultSize();
+        const qreal width = document->pageSize().width() - 2 * document->documentMargin() - 4;
+        if (size.isEmpty() || width <= 0)
+            return size;
+        // Never taller than most of a page, which could not hold it.
+        const qreal scale = std::min(width / size.width(), document->pageSize().height() * 0.85 / size.height());
+        return size * scale;
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    {
+        QSvgRenderer renderer(format.property(SvgProperty).toByteArray());
+        renderer.render(painter, rect);
+    }
+};
+
+QTextCharFormat TextFormat(const QFont& font, std::optional<Colour> colour = {}, bool bold = false)
+{
+    QTextCharFormat format;
+    format.setFont(font);
+    if (bold)
+        format.setFontWeight(QFont::Bold);
+    if (colour)
+        format.setForeground(QColor(QString::fromLatin1(ColourHex(*colour).data(), 7)));
+    return format;
+}
+
+void InsertTable(QTextCursor& cursor, const ReportBlock& block, const QFont& font, const QFont& fixed, qreal point)
+{
+    const int rows = static_cast<int>(block.rows.size());
+    const int columns = rows > 0 ? static_cast<int>(block.rows.front().size()) : 0;
+    if (columns == 0)
+        return;
+    QTextTableFormat format;
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderBrush(QColor(0xbb, 0xbb, 0xbb));
+    format.setBorder(0.75 * point);
+    format.setCellSpacing(0);
+    format.setCellPadding(2.5 * point);
+    format.setBorderCollapse(true);
+    format.setHeaderRowCount(1);
+    QTextTable* table = cursor.insertTable(rows, columns, format);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const ReportCell& cell = block.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            QTextTableCell tableCell = table->cellAt(row, column);
+            if (row == 0) {
+                QTextCharFormat shade = tableCell.format();
+                shade.setBackground(QColor(0xee, 0xee, 0xee));
+                tableCell.setFormat(shade);
+            }
+            QTextCursor at = tableCell.firstCursorPosition();
+            at.setBlockFormat(QTextBlockFormat());
+            at.insertText(FromUtf8(cell.text), TextFormat(cell.figure ? fixed : font, cell.colour, row == 0));
+        }
+    }
+    cursor.movePosition(QTextCursor::End);
+}
+
+} // namespace
+
+std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, QPaintDevice* device)
+{
+    auto document = std::make_unique<QTextDocument>();
+    // Laid out in the device's own pixels, so that its fonts measure as they
+    // print. Margins, paddings and borders are given in points: the layout
+    // counts them in pixels of 96 to the inch and scales them to the device.
+    constexpr qreal point = 96.0 / 72.0;
+    if (device)
+        document->documentLayout()->setPaintDevice(device);
+    document->setDocumentMargin(0);
+    document->setPageSize(QSizeF(515 * point, 760 * point));
+    auto* pictures = new SvgTextObject(document.get());
+    document->documentLayout()->registerHandler(SvgTextObject::Type, pictures);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(8.5);
+    QFont fixed(QStringLiteral("DejaVu Sans Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPointSizeF(7.5);
+    document->setDefaultFont(font);
+
+    QTextCursor cursor(document.get());
+    bool first = true;
+    const auto newBlock = [&](qreal pointsBefore = 4) {
+        QTextBlockFormat format;
+        format.setTopMargin(pointsBefore * point);
+        if (first)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format, QTextCharFormat());
+        first = false;
+    };
+    for (const ReportBlock& block : report.blocks) {
+        switch (block.kind) {
+        case BlockKind::Title: {
+            QFont title = font;
+            title.setPointSizeF(15);
+            newBlock(0);
+            cursor.insertText(FromUtf8(block.text), TextFormat(title, {}, true));
+            break;
+        }
+        case BlockKind::Heading: {
+            QFont heading = font;
+            heading.setPointSizeF(11);
+            newBlock(12);
+            cursor.insertText(FromUtf8(block.text), TextFormat(heading, {}, true));
+            break;
+        }
+        case BlockKind::Paragraph: {
+            newBlock();
+            // Line breaks of typed notes stay line breaks within the block.
+            QString text = FromUtf8(block.text);
+            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            cursor.insertText(text, TextFormat(font, block.colour, block.colour.has_value()));
+            break;
+        }
+        case BlockKind::Table:
+            newBlock();
+            InsertTable(cursor, block, font, fixed, point);
+            break;
+        case BlockKind::Code: {
+            QString text = FromUtf8(block.text);
+            while (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            newBlock();
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setBackground(QColor(0xf4, 0xf4, 0xf4));
+            cursor.setBlockFormat(format);
+            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            cursor.insertText(text, TextFormat(fixed));
+            break;
+        }
+        case BlockKind::Picture: {
+            newBlock(6);
+            QTextCharFormat format;
+            format.setObjectType(SvgTextObject::Type);
+            format.setProperty(SvgTextObject::SvgProperty, QByteArray::fromStdString(block.svg));
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+            newBlock(2);
+            QFont caption = font;
+            caption.setPointSizeF(7.5);
+            cursor.insertText(FromUtf8(block.text), TextFormat(caption));
+            break;
+        }
+        }
+    }
+    return document;
+}
+
+void PaintReport(const ReportDocument& report, QPagedPaintDevice& device)
+{
+    device.setPageMargins(QMarginsF(40, 40, 40, 36), QPageLayout::Point);
+    const qreal point = device.logicalDpiX() / 72.0;
+    const QRect paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const qreal footer = 16 * point;
+    const std::unique_ptr<QTextDocument> document = ReportTextDocument(report, &device);
+    document->setPageSize(QSizeF(paper.width(), paper.height() - footer));
+    const int pages = document->pageCount();
+    const qreal pageHeight = document->pageSize().height();
+
+    QPainter painter(&device);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPointSizeF(7);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            device.newPage();
+        painter.save();
+        const QRectF view(0, page * pageHeight, paper.width(), pageHeight);
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        document->documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        painter.setFont(small);
+        painter.setPen(QColor(0x55, 0x55, 0x55));
+        const QRectF foot(0, paper.height() - footer * 0.8, paper.width(), footer * 0.8);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, FromUtf8(report.title));
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("page %1 of %2").arg(page + 1).arg(pages));
+    }
+}
+
+QByteArray ReportPdf(const ReportDocument& report)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setTitle(FromUtf8(report.title));
+        writer.setCreator(QStringLiteral("lightning-risk"));
+        writer.setResolution(300);
+        PaintReport(report, writer);
+    }
+    return bytes;
+}
+
+void WriteReportFile(const QString& path, const ReportDocument& report)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const std::string bytes = suffix == QStringLiteral("html") || suffix == QStringLiteral("htm")
+                                  ? WriteReportHtml(report)
+                                  : ReportPdf(report).toStdString();
+    WriteWholeFile(QFile::encodeName(path).toStdString(), bytes);
+}
+
+} // namespace lightning
+
+#include "ReportPrinting.moc"

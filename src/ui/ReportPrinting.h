@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+#include "report/ReportDocument.h"
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QTextDocument;
+
+namespace lightning {
+
+// The report as a Qt text document laid out for pages: the same blocks as
+// the HTML, typed texts put in as plain text (never read as markup), the
+// pictures drawn from their SVG as vectors.
+// Laid out for `device`'s resolution, or in points without one.
+std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, QPaintDevice* device = nullptr);
+
+// Lays the report out on `device`'s pages and paints it there: a printer
+// chosen in the print dialog, or a PDF writer.
+void PaintReport(const ReportDocument& report, QPagedPaintDevice& device);
+
+// The report as a PDF file's bytes, on A4.
+QByteArray ReportPdf(const ReportDocument& report);
+
+// Writes the report to `path`, whole or not at all: HTML for a name ending
+// in .html or .htm, else PDF. Throws WholeFileError.
+void WriteReportFile(const QString& path, const ReportDocument& report);
+
+} // namespace lightning
