@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
@@ -379,6 +380,18 @@ void MainWindow::announceResult()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // An edit would take the window's own keys for its editing: Ctrl+E
+    // moves its cursor to the end of the line on this desktop. The
+    // window's commands come first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+        for (const QAction* action : actions()) {
+            if (action->shortcut() == QKeySequence(pressed)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

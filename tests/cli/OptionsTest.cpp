@@ -60,9 +60,19 @@ TEST(Options, reject_what_cannot_be_run_with_one_line_naming_it)
         std::vector<std::string_view> arguments;
         const char* message;
     } cases[] = {
-        {"nothing", {}, "no command: give compute, batch or sweep (or --help)"},
-        {"unknown command", {"calc"}, "unknown command \"calc\": give compute, batch or sweep (or --help)"},
-        {"an option first", {"--height", "5"}, "unknown command \"--height\": give compute, batch or sweep (or --help)"},
+        {"nothing", {}, "no command: give compute, batch, sweep or report (or --help)"},
+        {"unknown command", {"calc"},
+         "unknown command \"calc\": give compute, batch, sweep or report (or --help)"},
+        {"an option first", {"--height", "5"},
+         "unknown command \"--height\": give compute, batch, sweep or report (or --help)"},
+        {"a report format of none", {"report", "--format", "pdf"}, "report: --format \"pdf\" is none of html, md and svg"},
+        {"markdown to standard output", {"report", "--format=md"},
+         "report: --format md needs -o FILE, beside which its pictures are written"},
+        {"a picture without svg", {"report", "--picture", "choices"}, "report: --picture goes with --format svg"},
+        {"a picture of none", {"report", "--format", "svg", "--picture", "map"},
+         "report: --picture \"map\" is neither activity nor choices"},
+        {"json in a report", {"report", "--json"}, "report: unknown option \"--json\""},
+        {"--format outside report", {"compute", "--format", "html"}, "compute: unknown option \"--format\""},
         {"an empty --from", {"batch", "--from="}, "batch: --from needs a file name"},
         {"an empty --save", {"compute", "--save", ""}, "compute: --save needs a file name"},
         {"--save outside compute", {"sweep", "--save", "a.lrisk"}, "sweep: unknown option \"--save\""},

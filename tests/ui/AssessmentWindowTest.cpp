@@ -1,5 +1,6 @@
-// The assessment file in the window: opened, saved, copied and dropped, by
-// its keys and its context menu; bad files and failed saves change nothing.
+// The assessment file in the window: opened, saved, copied, dropped and
+// reported, by its keys and its context menu; bad files and failed saves
+// change nothing.
 
 #include <csignal>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -245,6 +247,71 @@ private slots:
         QCOMPARE(errors.messages.size(), std::size_t{2});
     }
 
+    // Ctrl+E through its dialog: a name without a suffix gets the PDF's,
+    // and the PDF's text, read back as a reader's tools read it, holds the
+    // details and the figures the window shows.
+    void ctrl_e_exports_the_report_named_in_its_dialog()
+    {
+        const QString assessment = dir_.filePath(QStringLiteral("tower.lrisk"));
+        WriteText(assessment, WriteAssessment(Building(CurrentRegionalMarks())));
+        QVERIFY(window_->assessment().open(assessment));
+        const std::string risk(window_->face().text(F::Risk));
+        const QString named = dir_.filePath(QStringLiteral("tower report"));
+        QTimer poll;
+        poll.setInterval(100);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* field = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (field == nullptr)
+                return;
+            poll.stop();
+            field->setText(named);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        poll.start();
+        test::Press(*window_, Qt::Key_E, Qt::ControlModifier);
+
+        const QString pdf = named + QStringLiteral(".pdf");
+        QVERIFY(ReadText(pdf).starts_with("%PDF-"));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                      QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char* expected : {"Lightning risk assessment: Tower", "Main St 1", "J. Doe", risk.c_str()})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // HTML by its name; a report that cannot be written is an error and
+    // leaves the file that was there.
+    void a_report_is_written_whole_or_not_at_all()
+    {
+        window_->face().setText(F::ThunderDays, "30");
+        window_->face().setText(F::Length, "10");
+        window_->face().setText(F::Width, "10");
+        window_->face().setText(F::Height, "5");
+        const QString html = dir_.filePath(QStringLiteral("report.html"));
+        QVERIFY(window_->assessment().exportReport(html));
+        const std::string written = ReadText(html);
+        QVERIFY(written.starts_with("<!DOCTYPE html>"));
+        QVERIFY(written.find("<td class=\"figure\" style=\"color: #008000\">0.00001415</td>") != std::string::npos);
+
+        test::ErrorRecorder errors;
+        WriteText(html, "the old report");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool exported = window_->assessment().exportReport(html);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        QVERIFY(!exported);
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        QVERIFY2(errors.messages[0].find("cannot write") != std::string::npos, errors.messages[0].c_str());
+        QCOMPARE(ReadText(html), std::string("the old report"));
+    }
+
     void ctrl_shift_c_copies_the_command_lines_compute_text()
     {
         window_->face().setText(F::ThunderDays, "30");
@@ -304,7 +371,9 @@ private slots:
         QCOMPARE(texts, (QStringList{QStringLiteral("&Open…\tCtrl+O"), QStringLiteral("&Save\tCtrl+S"),
                                      QStringLiteral("Save &As…\tCtrl+Shift+S"),
                                      QStringLiteral("Assessment &details…\tCtrl+Shift+D"),
-                                     QStringLiteral("&Copy results\tCtrl+Shift+C")}));
+                                     QStringLiteral("&Copy results\tCtrl+Shift+C"),
+                                     QStringLiteral("&Export report…\tCtrl+E"),
+                                     QStringLiteral("&Print report…\tCtrl+P")}));
         test::ErrorRecorder errors;
         window_->control(u"LabeledEdit1")->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Return);
