@@ -240,10 +240,12 @@ std::string ChoicesChartSvg(const ReportData& data)
     for (const auto& band : bands) {
         const VerdictColours& colours = ColoursOf(band.kind);
         svg.element("rect", Attribute("class", "band") + Attribute("data-verdict", colours.label) +
-                                Attribute("x", band.from) + Attribute("y", Top) + Attribute("width", band.to - band.from) +
+                                Attribute("x", band.from) + Attribute("y", Top) +
+                                Attribute("width", band.to - band.from) +
                                 Attribute("height", bottom - Top) + Attribute("fill", colours.band));
         svg.text((band.from + band.to) / 2, Top - 6, colours.label,
-                 Attribute("text-anchor", "middle") + Attribute("fill", colours.bar) + Attribute("font-weight", "bold"));
+                 Attribute("text-anchor", "middle") + Attribute("fill", colours.bar) +
+                     Attribute("font-weight", "bold"));
     }
     for (int decade = decades.low; decade <= decades.high; decade += decades.step) {
         const double at = x(std::pow(10.0, decade));

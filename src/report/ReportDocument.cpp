@@ -87,7 +87,8 @@ ReportBlock InputsTable(const ReportData& data)
             break;
         case InputKind::Flag:
             if (field.flag == Flag::UseMeasurements)
-                table.rows.push_back({Cell(field.caption), Cell(inputs.measurements ? "ticked" : "not ticked"), Cell("")});
+                table.rows.push_back(
+                    {Cell(field.caption), Cell(inputs.measurements ? "ticked" : "not ticked"), Cell("")});
             else
                 table.rows.push_back({Cell(FindControl("RadioGroup1")->caption),
                                       Cell(inputs.experimentalValues == 1 ? ExperimentalValuesItems[1]
@@ -125,7 +126,8 @@ ReportBlock FiguresTable(const ReportData& data)
     table.rows.push_back({Cell("Figure"), Cell("As the window shows it")});
     for (std::size_t i = 0; i < CalculatorRecord::TextFieldCount; ++i) {
         const bool risk = i == static_cast<std::size_t>(TextField::Risk);
-        table.rows.push_back({Cell(names[i]), Figure(values[i], risk ? std::optional(window.riskColour) : std::nullopt)});
+        const std::optional<Colour> colour = risk ? std::optional(window.riskColour) : std::nullopt;
+        table.rows.push_back({Cell(names[i]), Figure(values[i], colour)});
     }
     for (std::size_t i = CalculatorRecord::TextFieldCount; i < OutputCount; ++i)
         table.rows.push_back({Cell(names[i]), Figure(values[i].empty() ? "(none)" : values[i])});

@@ -1,0 +1,183 @@
+// The report's parts without a program around them: how typed texts are
+// escaped for each format, and that every run the report draws is the
+// window's own Compute Risks.
+
+#include <gtest/gtest.h>
+
+#include "calculator/Commands.h"
+#include "model/RiskModel.h"
+#include "report/Charts.h"
+#include "report/ReportData.h"
+#include "report/ReportDocument.h"
+#include "report/ReportWriters.h"
+#include "report/Svg.h"
+
+namespace lightning {
+namespace {
+
+using F = TextField;
+
+const RegionalMarks Point{".", ","};
+
+CalculatorRecord Worked()
+{
+    CalculatorRecord record = CalculatorRecord::AtStart(Point);
+    record[F::ThunderDays] = "30";
+    record[F::Length] = "10";
+    record[F::Width] = "10";
+    record[F::Height] = "5";
+    return record;
+}
+
+double RiskOf(const CalculatorRecord& inputs)
+{
+    return RunComputeRisks(inputs, Point).breakdown.risk.value();
+}
+
+TEST(ReportText, EscapesWhatEachFormatWouldReadAsMarkup)
+{
+    struct Case {
+        const char* typed;
+        const char* xml;
+        const char* markdown;
+    } cases[] = {
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;", "\\<script\\>alert(1)\\</script\\>"},
+        {"&amp; \"q\" 'a'", "&amp;amp; &quot;q&quot; &#39;a&#39;", "\\&amp; \"q\" 'a'"},
+        {"]]> <!--", "]]&gt; &lt;!--", "\\]\\]\\> \\<\\!--"},
+        {"# heading", "# heading", "\\# heading"},
+        {"#hashtag", "#hashtag", "#hashtag"},
+        {"- item", "- item", "\\- item"},
+        {"-5", "-5", "-5"},
+        {"1. first", "1. first", "1\\. first"},
+        {"0.000300", "0.000300", "0.000300"},
+        {"*b* _i_ `c` |x| ~s~", "*b* _i_ `c` |x| ~s~", "\\*b\\* \\_i\\_ \\`c\\` \\|x\\| \\~s\\~"},
+        {"  0.000300 ", "  0.000300 ", "&#32;&#32;0.000300&#32;"},
+        {"a\x01z\x7F", "a\\x01z\\x7f", "a\\\\x01z\\\\x7f"},
+        {"bad \xFF byte", "bad \\xff byte", "bad \\\\xff byte"},
+        {"no\xEF\xBF\xBE char", "no\\uFFFE char", "no\\\\uFFFE char"},
+        {"S\xC3\xA3o Paulo \xE2\x80\x94 \xF0\x9F\x8C\xA9", "S\xC3\xA3o Paulo \xE2\x80\x94 \xF0\x9F\x8C\xA9",
+         "S\xC3\xA3o Paulo \xE2\x80\x94 \xF0\x9F\x8C\xA9"},
+        {"two\nlines", "two\nlines", "two  \nlines"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlText(c.typed), c.xml) << c.typed;
+        EXPECT_EQ(MarkdownText(c.typed), c.markdown) << c.typed;
+    }
+}
+
+TEST(ReportText, NumbersAreWrittenTheSameUnderAnyLocale)
+{
+    EXPECT_EQ(SvgNumber(12.5), "12.5");
+    EXPECT_EQ(SvgNumber(-0.0001), "0");
+    EXPECT_EQ(SvgNumber(1e20), "100000000000000000000");
+    EXPECT_EQ(ExactNumber(0.1), "0.1");
+    EXPECT_EQ(ExactNumber(1.4154420587251713e-05), "1.4154420587251713e-05");
+    EXPECT_EQ(PowerOfTenText(-6), "10\u207B\u2076");
+    EXPECT_EQ(PowerOfTenText(12), "10\u00B9\u00B2");
+}
+
+TEST(ReportData, EveryFigureIsACompleteRunOfTheWindowsCommand)
+{
+    const CalculatorRecord inputs = Worked();
+    const ReportData data = BuildReportData(inputs, Point, {});
+
+    const ComputeResult alone = RunComputeRisks(inputs, Point);
+    EXPECT_EQ(data.result.window, alone.window);
+    EXPECT_EQ(data.result.breakdown.steps.size(), alone.breakdown.steps.size());
+    EXPECT_EQ(data.risk, alone.breakdown.risk);
+    EXPECT_EQ(data.thunderDays, 30.0);
+
+    ASSERT_EQ(data.activity.size(), 300u);
+    for (const ActivityPoint& point : {data.activity.front(), data.activity[29], data.activity.back()}) {
+        CalculatorRecord run = inputs;
+        run[F::ThunderDays] = std::to_string(static_cast<int>(point.thunderDays));
+        EXPECT_EQ(point.risk, RiskOf(run)) << point.thunderDays;
+    }
+    EXPECT_EQ(data.activity[29].risk, *data.risk);
+
+    ASSERT_EQ(data.choices.size(), 5u);
+    int chosen = 0;
+    for (const ChoiceList& list : data.choices) {
+        for (const ChoiceBar& bar : list.bars) {
+            CalculatorRecord run = inputs;
+            run.selectItem(list.field->list, bar.index);
+            EXPECT_EQ(bar.risk, RiskOf(run)) << list.field->name << ' ' << bar.index;
+            chosen += bar.chosen;
+            if (bar.chosen) {
+                EXPECT_EQ(bar.risk, data.risk);
+            }
+        }
+    }
+    EXPECT_EQ(chosen, 5);
+}
+
+TEST(ReportData, PlacesABuildingByTheThunderDaysOfItsDensity)
+{
+    CalculatorRecord typed = Worked();
+    typed[F::Density] = "2.5";
+    EXPECT_EQ(BuildReportData(typed, Point, {}).thunderDays, RunComputeRisks(typed, Point).breakdown.thunderDays);
+
+    CalculatorRecord measured = Worked();
+    measured.measurements = true;
+    measured[F::ThundersPerYear] = "12";
+    measured[F::AreaSize] = "4";
+    EXPECT_EQ(BuildReportData(measured, Point, {}).thunderDays, ThunderDaysFromDensity(3.0));
+
+    // Beyond 300 days the axis reaches the building in whole steps.
+    CalculatorRecord stormy = Worked();
+    stormy[F::ThunderDays] = "451";
+    const ReportData data = BuildReportData(stormy, Point, {});
+    EXPECT_EQ(data.activity.back().thunderDays, 600.0);
+    EXPECT_EQ(ActivityThunderDays(1e9).back(), 300);
+}
+
+TEST(ReportData, AFailingRunIsShownWithItsErrorAndNoPoint)
+{
+    CalculatorRecord inputs = Worked();
+    inputs[F::Length] = "ten";
+    const ReportData data = BuildReportData(inputs, Point, {});
+    EXPECT_TRUE(data.result.failed);
+    EXPECT_FALSE(data.risk);
+    EXPECT_TRUE(data.activity.empty());
+    EXPECT_EQ(data.activityError, data.result.error);
+    const std::string svg = ActivityChartSvg(data);
+    EXPECT_EQ(svg.find("class=\"building\""), std::string::npos);
+    EXPECT_NE(svg.find("ends with an error before R"), std::string::npos);
+    const std::string html = WriteReportHtml(ComposeReport(data, {"2026-12-16", "1.0.0"}));
+    EXPECT_NE(html.find("No verdict: Compute Risks ends with the error "
+                        "\u201C&#39;ten&#39; is not a valid floating point value.\u201D"),
+              std::string::npos);
+}
+
+TEST(ReportData, ZeroRiskHasNoPlaceOnTheLogScale)
+{
+    CalculatorRecord inputs = Worked();
+    inputs[F::ThunderDays] = "0";
+    const ReportData data = BuildReportData(inputs, Point, {});
+    EXPECT_EQ(data.risk, 0.0);
+    const std::string svg = ActivityChartSvg(data);
+    EXPECT_EQ(svg.find("class=\"building\""), std::string::npos);
+    EXPECT_NE(svg.find("has no place on a log scale"), std::string::npos);
+    // The curve of the same building under 1 to 300 days is still drawn.
+    EXPECT_NE(svg.find("class=\"activity\""), std::string::npos);
+}
+
+TEST(ReportDocument, ShowsTheDetailsAndTheMarksItsFiguresAreWrittenWith)
+{
+    const RegionalMarks comma{",", "."};
+    CalculatorRecord inputs = CalculatorRecord::AtStart(comma);
+    inputs[F::ThunderDays] = "30";
+    inputs[F::Length] = "10";
+    inputs[F::Width] = "10";
+    inputs[F::Height] = "2,5";
+    const ReportData data = BuildReportData(inputs, comma, {"Tower <1>", "", "", "", ""});
+    const std::string html = WriteReportHtml(ComposeReport(data, {"2026-12-16", "1.0.0"}));
+    EXPECT_NE(html.find("<title>Lightning risk assessment: Tower &lt;1&gt;</title>"), std::string::npos);
+    EXPECT_NE(html.find(">" + data.result.window[F::Risk] + "</td>"), std::string::npos);
+    EXPECT_NE(html.find("decimal mark &quot;,&quot;, group mark &quot;.&quot;"), std::string::npos);
+    EXPECT_NE(html.find("R = 0,001"), std::string::npos); // the threshold's label in the picture
+    EXPECT_NE(html.find("A = 0,7"), std::string::npos);
+}
+
+} // namespace
+} // namespace lightning
