@@ -355,7 +355,7 @@ int Report(const Options& options, const RegionalMarks& marks, ByteSink& out, By
             if (block.kind != BlockKind::Picture)
                 continue;
             OutputFile picture(PictureFile(options.output, block.name).first);
-            picture.write(block.svg);
+            picture.write(DrawingSvg(block.picture));
             picture.commit();
         }
         out.write(WriteReportMarkdown(

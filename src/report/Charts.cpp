@@ -105,7 +105,7 @@ RiskDecades ReportRiskDecades(const ReportData& data)
     return decades;
 }
 
-std::string ActivityChartSvg(const ReportData& data)
+Drawing ActivityChart(const ReportData& data)
 {
     constexpr double Width = 680, Height = 420;
     constexpr double Left = 84, Right = Width - 24, Top = 40, Bottom = Height - 58;
@@ -114,10 +114,13 @@ std::string ActivityChartSvg(const ReportData& data)
     const auto x = [&](double days) { return Left + days / daysEnd * (Right - Left); };
     const auto y = [&](double risk) { return RiskPosition(risk, decades, Bottom, Top); };
 
-    SvgWriter svg(Width, Height, "Risk against lightning activity");
-    svg.text(Width / 2, 22, "Risk against lightning activity: this building under 1 to " + SvgNumber(daysEnd) +
-                               " thunder days a year",
-             Attribute("text-anchor", "middle") + Attribute("font-size", "13") + Attribute("font-weight", "bold"));
+    Drawing drawing{Width, Height, "Risk against lightning activity", {}};
+    Shape& title = drawing.text(Width / 2, 22,
+                                "Risk against lightning activity: this building under 1 to " + SvgNumber(daysEnd) +
+                                    " thunder days a year",
+                                TextAnchor::Middle);
+    title.fontSize = 13;
+    title.bold = true;
 
     // The verdict bands, from the top: needed, optional, not needed.
     const double needed = y(NeededAbove), optional = y(OptionalFrom);
@@ -129,53 +132,42 @@ std::string ActivityChartSvg(const ReportData& data)
                  {VerdictKind::NotNeeded, optional, Bottom}};
     for (const auto& band : bands) {
         const VerdictColours& colours = ColoursOf(band.kind);
-        svg.element("rect", Attribute("class", "band") + Attribute("data-verdict", colours.label) +
-                                Attribute("x", Left) + Attribute("y", band.from) + Attribute("width", Right - Left) +
-                                Attribute("height", band.to - band.from) + Attribute("fill", colours.band));
-        svg.text(Right - 6, band.from + 14, colours.label,
-                 Attribute("text-anchor", "end") + Attribute("fill", colours.bar) + Attribute("font-weight", "bold"));
+        drawing.rect(Left, band.from, Right - Left, band.to - band.from, std::string(colours.band))
+            .mark("class", "band")
+            .mark("data-verdict", std::string(colours.label));
+        drawing.text(Right - 6, band.from + 14, std::string(colours.label), TextAnchor::End, std::string(colours.bar))
+            .bold = true;
     }
 
     // Decades of R, and the thunder days.
     for (int decade = decades.low; decade <= decades.high; decade += decades.step) {
         const double at = y(std::pow(10.0, decade));
-        svg.element("line", Attribute("class", "risk-tick") + Attribute("data-decade", std::to_string(decade)) +
-                                Attribute("x1", Left - 5) + Attribute("y1", at) + Attribute("x2", Right) +
-                                Attribute("y2", at) + Attribute("stroke", "#999999") +
-                                Attribute("stroke-width", "0.5"));
-        svg.text(Left - 8, at + 4, PowerOfTenText(decade), Attribute("text-anchor", "end"));
+        drawing.line(Left - 5, at, Right, at, "#999999", 0.5)
+            .mark("class", "risk-tick")
+            .mark("data-decade", std::to_string(decade));
+        drawing.text(Left - 8, at + 4, PowerOfTenText(decade), TextAnchor::End);
     }
     const int dayStep = RoundStep(daysEnd);
     for (int days = 0; days <= daysEnd; days += dayStep) {
-        svg.element("line", Attribute("x1", x(days)) + Attribute("y1", Bottom) + Attribute("x2", x(days)) +
-                                Attribute("y2", Bottom + 5) + Attribute("stroke", "#000000"));
-        svg.text(x(days), Bottom + 18, std::to_string(days), Attribute("text-anchor", "middle"));
+        drawing.line(x(days), Bottom, x(days), Bottom + 5, "#000000");
+        drawing.text(x(days), Bottom + 18, std::to_string(days), TextAnchor::Middle);
     }
-    svg.element("rect", Attribute("x", Left) + Attribute("y", Top) + Attribute("width", Right - Left) +
-                            Attribute("height", Bottom - Top) + Attribute("fill", "none") +
-                            Attribute("stroke", "#000000"));
-    svg.text((Left + Right) / 2, Height - 18, "Thunder days a year (Td)", Attribute("text-anchor", "middle"));
-    svg.text(20, (Top + Bottom) / 2, "Risk R (log scale)",
-             Attribute("text-anchor", "middle") +
-                 Attribute("transform", "rotate(-90 20 " + SvgNumber((Top + Bottom) / 2) + ")"));
+    drawing.rect(Left, Top, Right - Left, Bottom - Top, {}, "#000000");
+    drawing.text((Left + Right) / 2, Height - 18, "Thunder days a year (Td)", TextAnchor::Middle);
+    drawing.text(20, (Top + Bottom) / 2, "Risk R (log scale)", TextAnchor::Middle).upward = true;
 
     // The thresholds, labelled with their values.
     for (const auto& [value, text] : {std::pair{NeededAbove, "0.001"}, std::pair{OptionalFrom, "0.00001"}}) {
         const double at = y(value);
-        svg.element("line", Attribute("class", "threshold") + Attribute("x1", Left) + Attribute("y1", at) +
-                                Attribute("x2", Right) + Attribute("y2", at) + Attribute("stroke", "#444444") +
-                                Attribute("stroke-dasharray", "6 3"));
-        svg.text(Right - 6, at - 4, "R = " + ThresholdText(text, data.marks),
-                 Attribute("text-anchor", "end") + Attribute("fill", "#333333"));
+        drawing.line(Left, at, Right, at, "#444444").mark("class", "threshold").dashed = true;
+        drawing.text(Right - 6, at - 4, "R = " + ThresholdText(text, data.marks), TextAnchor::End, "#333333");
     }
 
     // The curve, broken where a run gave no risk the scale can show.
-    std::string points;
+    std::vector<double> points;
     const auto flush = [&] {
         if (!points.empty())
-            svg.element("polyline", Attribute("class", "activity") + Attribute("points", points) +
-                                        Attribute("fill", "none") + Attribute("stroke", "#1a3a8a") +
-                                        Attribute("stroke-width", "1.8"));
+            drawing.polyline(std::move(points), "#1a3a8a", 1.8).mark("class", "activity");
         points.clear();
     };
     for (const ActivityPoint& point : data.activity) {
@@ -183,9 +175,8 @@ std::string ActivityChartSvg(const ReportData& data)
             flush();
             continue;
         }
-        if (!points.empty())
-            points += ' ';
-        points += SvgNumber(x(point.thunderDays)) + "," + SvgNumber(y(point.risk));
+        points.push_back(x(point.thunderDays));
+        points.push_back(y(point.risk));
     }
     flush();
 
@@ -198,24 +189,26 @@ std::string ActivityChartSvg(const ReportData& data)
     else if (!data.thunderDays || *data.thunderDays < 0 || *data.thunderDays > daysEnd)
         note = "This building's thunder days lie outside the picture.";
     if (!note.empty()) {
-        svg.text(Left + 6, Bottom - 8, note, Attribute("class", "note"));
+        drawing.text(Left + 6, Bottom - 8, note).mark("class", "note");
     } else {
         const double cx = x(*data.thunderDays), cy = y(*data.risk);
-        svg.element("circle", Attribute("class", "building") + Attribute("data-risk", ExactNumber(*data.risk)) +
-                                  Attribute("data-thunder-days", ExactNumber(*data.thunderDays)) +
-                                  Attribute("cx", cx) + Attribute("cy", cy) + Attribute("r", "5") +
-                                  Attribute("fill", "#000000") + Attribute("stroke", "#ffffff") +
-                                  Attribute("stroke-width", "1.5"));
+        Shape& point = drawing.circle(cx, cy, 5, "#000000", "#ffffff")
+                           .mark("class", "building")
+                           .mark("data-risk", ExactNumber(*data.risk))
+                           .mark("data-thunder-days", ExactNumber(*data.thunderDays));
+        point.strokeWidth = 1.5;
         const bool leftSide = cx > (Left + Right) / 2;
-        svg.text(leftSide ? cx - 9 : cx + 9, cy - 8, "this building: R = " + data.result.window[TextField::Risk],
-                 Attribute("text-anchor", leftSide ? "end" : "start") + Attribute("font-weight", "bold"));
+        drawing
+            .text(leftSide ? cx - 9 : cx + 9, cy - 8, "this building: R = " + data.result.window[TextField::Risk],
+                  leftSide ? TextAnchor::End : TextAnchor::Start)
+            .bold = true;
     }
     if (data.activity.empty() && !data.activityError.empty())
-        svg.text(Left + 6, Top + 32, "No curve: " + data.activityError, Attribute("class", "note"));
-    return svg.finish();
+        drawing.text(Left + 6, Top + 32, "No curve: " + data.activityError).mark("class", "note");
+    return drawing;
 }
 
-std::string ChoicesChartSvg(const ReportData& data)
+Drawing ChoicesChart(const ReportData& data)
 {
     constexpr double Width = 760, Left = 480, Right = Width - 20, Top = 58;
     constexpr double Heading = 24, Row = 18, BarHeight = 12;
@@ -226,9 +219,12 @@ std::string ChoicesChartSvg(const ReportData& data)
     const RiskDecades decades = ReportRiskDecades(data);
     const auto x = [&](double risk) { return RiskPosition(risk, decades, Left, Right); };
 
-    SvgWriter svg(Width, height, "What each choice weighs");
-    svg.text(Width / 2, 22, "What each choice weighs: R with each item of a list, the rest unchanged",
-             Attribute("text-anchor", "middle") + Attribute("font-size", "13") + Attribute("font-weight", "bold"));
+    Drawing drawing{Width, height, "What each choice weighs", {}};
+    Shape& title = drawing.text(Width / 2, 22,
+                                "What each choice weighs: R with each item of a list, the rest unchanged",
+                                TextAnchor::Middle);
+    title.fontSize = 13;
+    title.bold = true;
 
     const double needed = x(NeededAbove), optional = x(OptionalFrom);
     const struct {
@@ -239,67 +235,72 @@ std::string ChoicesChartSvg(const ReportData& data)
                  {VerdictKind::Needed, needed, Right}};
     for (const auto& band : bands) {
         const VerdictColours& colours = ColoursOf(band.kind);
-        svg.element("rect", Attribute("class", "band") + Attribute("data-verdict", colours.label) +
-                                Attribute("x", band.from) + Attribute("y", Top) +
-                                Attribute("width", band.to - band.from) +
-                                Attribute("height", bottom - Top) + Attribute("fill", colours.band));
-        svg.text((band.from + band.to) / 2, Top - 6, colours.label,
-                 Attribute("text-anchor", "middle") + Attribute("fill", colours.bar) +
-                     Attribute("font-weight", "bold"));
+        drawing.rect(band.from, Top, band.to - band.from, bottom - Top, std::string(colours.band))
+            .mark("class", "band")
+            .mark("data-verdict", std::string(colours.label));
+        drawing
+            .text((band.from + band.to) / 2, Top - 6, std::string(colours.label), TextAnchor::Middle,
+                  std::string(colours.bar))
+            .bold = true;
     }
     for (int decade = decades.low; decade <= decades.high; decade += decades.step) {
         const double at = x(std::pow(10.0, decade));
-        svg.element("line", Attribute("class", "risk-tick") + Attribute("data-decade", std::to_string(decade)) +
-                                Attribute("x1", at) + Attribute("y1", Top) + Attribute("x2", at) +
-                                Attribute("y2", bottom + 5) + Attribute("stroke", "#999999") +
-                                Attribute("stroke-width", "0.5"));
-        svg.text(at, bottom + 18, PowerOfTenText(decade), Attribute("text-anchor", "middle"));
+        drawing.line(at, Top, at, bottom + 5, "#999999", 0.5)
+            .mark("class", "risk-tick")
+            .mark("data-decade", std::to_string(decade));
+        drawing.text(at, bottom + 18, PowerOfTenText(decade), TextAnchor::Middle);
     }
-    svg.text((Left + Right) / 2, height - 6, "Risk R (log scale)", Attribute("text-anchor", "middle"));
-    svg.text(Left - 8, Top - 6, "Risk", Attribute("text-anchor", "end") + Attribute("font-weight", "bold"));
-    svg.text(8, Top - 6, "Item of each list (A to E of the factor product)", Attribute("font-weight", "bold"));
+    drawing.text((Left + Right) / 2, height - 6, "Risk R (log scale)", TextAnchor::Middle);
+    drawing.text(Left - 8, Top - 6, "Risk", TextAnchor::End).bold = true;
+    drawing.text(8, Top - 6, "Item of each list (A to E of the factor product)").bold = true;
 
     double top = Top;
     for (const ChoiceList& list : data.choices) {
         std::string heading(1, list.letter);
         heading += ": ";
         heading += list.field->caption;
-        svg.text(8, top + 16, heading, Attribute("font-weight", "bold") + Attribute("font-size", "12"));
+        Shape& shown = drawing.text(8, top + 16, heading);
+        shown.bold = true;
+        shown.fontSize = 12;
         top += Heading;
         for (const ChoiceBar& bar : list.bars) {
             const double middle = top + Row / 2;
             std::string label = bar.chosen ? "\u25B8 " : "   ";
             label += bar.item;
-            const std::string weight = bar.chosen ? Attribute("font-weight", "bold") : std::string();
-            svg.text(8, middle + 4, label, weight);
-            svg.text(Left - 8, middle + 4, bar.error.empty() || bar.risk ? bar.riskText : "error",
-                     Attribute("text-anchor", "end") + weight);
+            drawing.text(8, middle + 4, label).bold = bar.chosen;
+            drawing.text(Left - 8, middle + 4, bar.error.empty() || bar.risk ? bar.riskText : "error", TextAnchor::End)
+                .bold = bar.chosen;
             if (bar.risk && OnLogScale(*bar.risk)) {
                 const VerdictColours& colours = ColoursOf(RiskVerdict(*bar.risk).kind);
-                svg.element("rect", Attribute("class", "bar") + Attribute("data-list", list.field->name) +
-                                        Attribute("data-item", std::to_string(bar.index)) +
-                                        Attribute("data-risk", ExactNumber(*bar.risk)) + Attribute("x", Left) +
-                                        Attribute("y", middle - BarHeight / 2) +
-                                        Attribute("width", std::max(0.0, x(*bar.risk) - Left)) +
-                                        Attribute("height", BarHeight) + Attribute("fill", colours.bar) +
-                                        (bar.chosen ? Attribute("stroke", "#000000") + Attribute("stroke-width", "1.5")
-                                                    : std::string()));
+                Shape& shape = drawing
+                                   .rect(Left, middle - BarHeight / 2, std::max(0.0, x(*bar.risk) - Left), BarHeight,
+                                         std::string(colours.bar), bar.chosen ? "#000000" : "")
+                                   .mark("class", "bar")
+                                   .mark("data-list", std::string(list.field->name))
+                                   .mark("data-item", std::to_string(bar.index))
+                                   .mark("data-risk", ExactNumber(*bar.risk));
+                shape.strokeWidth = 1.5;
             }
             top += Row;
         }
     }
     for (const auto& [value, text] : {std::pair{NeededAbove, "0.001"}, std::pair{OptionalFrom, "0.00001"}}) {
         const double at = x(value);
-        svg.element("line", Attribute("class", "threshold") + Attribute("x1", at) + Attribute("y1", Top) +
-                                Attribute("x2", at) + Attribute("y2", bottom) + Attribute("stroke", "#444444") +
-                                Attribute("stroke-dasharray", "6 3"));
-        svg.text(at, Top + 10, ThresholdText(text, data.marks),
-                 Attribute("text-anchor", "middle") + Attribute("fill", "#333333") + Attribute("font-size", "9"));
+        drawing.line(at, Top, at, bottom, "#444444").mark("class", "threshold").dashed = true;
+        drawing.text(at, Top + 10, ThresholdText(text, data.marks), TextAnchor::Middle, "#333333").fontSize = 9;
     }
-    svg.element("rect", Attribute("x", Left) + Attribute("y", Top) + Attribute("width", Right - Left) +
-                            Attribute("height", bottom - Top) + Attribute("fill", "none") +
-                            Attribute("stroke", "#000000"));
-    return svg.finish();
+    drawing.rect(Left, Top, Right - Left, bottom - Top, {}, "#000000");
+    return drawing;
+}
+
+std::string ActivityChartSvg(const ReportData& data)
+{
+    return DrawingSvg(ActivityChart(data));
+}
+
+std::string ChoicesChartSvg(const ReportData& data)
+{
+    return DrawingSvg(ChoicesChart(data));
 }
 
 } // namespace lightning

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "report/Drawing.h"
 #include "report/ReportData.h"
 
 namespace lightning {
@@ -21,12 +22,16 @@ std::string PowerOfTenText(int exponent);
 
 // Risk against lightning activity: R of this building over the thunder days,
 // R on a log scale, the verdict bands shaded, the thresholds labelled and
-// the building's point marked. SVG text.
-std::string ActivityChartSvg(const ReportData& data);
+// the building's point marked.
+Drawing ActivityChart(const ReportData& data);
 
 // What each choice weighs: for each list, R with each of its items and the
 // other inputs unchanged, as horizontal bars on the same log scale, with
-// the thresholds. SVG text.
+// the thresholds.
+Drawing ChoicesChart(const ReportData& data);
+
+// The two as SVG text.
+std::string ActivityChartSvg(const ReportData& data);
 std::string ChoicesChartSvg(const ReportData& data);
 
 } // namespace lightning

@@ -228,7 +228,7 @@ ReportDocument ComposeReport(const ReportData& data, const ReportMeta& meta)
     ReportBlock activity{BlockKind::Picture,
                          "R of this building, its areas and factors unchanged, over the thunder days of a year; the "
                          "point marks this building."};
-    activity.svg = ActivityChartSvg(data);
+    activity.picture = ActivityChart(data);
     activity.name = "activity";
     blocks.push_back(std::move(activity));
 
@@ -236,7 +236,7 @@ ReportDocument ComposeReport(const ReportData& data, const ReportMeta& meta)
     ReportBlock choices{BlockKind::Picture,
                         "For each list, R with each of its items and every other input unchanged (\u25B8 marks "
                         "the item chosen): a bar that crosses a threshold is a choice that changes the verdict."};
-    choices.svg = ChoicesChartSvg(data);
+    choices.picture = ChoicesChart(data);
     choices.name = "choices";
     blocks.push_back(std::move(choices));
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/RiskModel.h"
+#include "report/Drawing.h"
 #include "report/ReportData.h"
 
 namespace lightning {
@@ -32,7 +33,7 @@ struct ReportBlock {
     std::string text; // title, heading, paragraph, code (lines), picture caption
     std::optional<Colour> colour = {};          // paragraph
     std::vector<std::vector<ReportCell>> rows = {}; // table
-    std::string svg = {};                       // picture
+    Drawing picture = {};                       // picture
     std::string name = {};                      // picture: "activity" or "choices"
 };
 

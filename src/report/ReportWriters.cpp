@@ -102,7 +102,7 @@ std::string WriteReportHtml(const ReportDocument& document)
             break;
         case BlockKind::Picture:
             html += "<figure>\n";
-            html += block.svg;
+            html += DrawingSvg(block.picture);
             html += "<figcaption>" + XmlText(block.text) + "</figcaption>\n</figure>\n";
             break;
         }

@@ -22,28 +22,4 @@ std::string SvgNumber(double value);
 // as the same double, "1.4154420587251713e-05", whatever the locale.
 std::string ExactNumber(double value);
 
-// Builds one SVG picture as text: elements are added in painting order, each
-// with presentation attributes only (no style sheet), so that a browser and
-// Qt's SVG renderer draw it alike.
-class SvgWriter {
-public:
-    SvgWriter(double width, double height, std::string_view title);
-
-    // `attributes` are written as given, after the element's name: callers
-    // build them with Attribute().
-    void element(std::string_view name, std::string_view attributes);
-    void text(double x, double y, std::string_view content, std::string_view attributes = {});
-    void openGroup(std::string_view attributes);
-    void closeGroup();
-
-    std::string finish();
-
-private:
-    std::string svg_;
-};
-
-// ' name="value"' with the value escaped.
-std::string Attribute(std::string_view name, std::string_view value);
-std::string Attribute(std::string_view name, double value);
-
 } // namespace lightning

@@ -9,7 +9,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgRenderer>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,35 +27,110 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A picture in the text: an object character whose format holds the SVG,
-// drawn at the width of the text, its proportions kept.
-class SvgTextObject final : public QObject, public QTextObjectInterface {
+QColor HexColour(const std::string& hex)
+{
+    return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+}
+
+// Paints a drawing into `target` with the painter's own primitives, so that
+// on a PDF its labels stay text. Fonts are sized 16 times larger and the
+// painter scaled down as much, so that text is measured and placed to a
+// sixteenth of the drawing's unit.
+void PaintDrawing(const Drawing& drawing, QPainter& painter, const QRectF& target)
+{
+    constexpr qreal Fine = 16;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / drawing.width, target.height() / drawing.height);
+    for (const Shape& shape : drawing.shapes) {
+        const std::vector<double>& p = shape.points;
+        QPen pen(Qt::NoPen);
+        if (!shape.stroke.empty()) {
+            pen = QPen(HexColour(shape.stroke), shape.strokeWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            if (shape.dashed)
+                pen.setDashPattern({6 / shape.strokeWidth, 3 / shape.strokeWidth});
+        }
+        painter.setPen(pen);
+        painter.setBrush(shape.fill.empty() ? QBrush(Qt::NoBrush) : QBrush(HexColour(shape.fill)));
+        switch (shape.kind) {
+        case ShapeKind::Rect:
+            painter.drawRect(QRectF(p[0], p[1], p[2], p[3]));
+            break;
+        case ShapeKind::Line:
+            painter.drawLine(QPointF(p[0], p[1]), QPointF(p[2], p[3]));
+            break;
+        case ShapeKind::Polyline: {
+            QPolygonF polygon;
+            for (std::size_t i = 0; i + 1 < p.size(); i += 2)
+                polygon << QPointF(p[i], p[i + 1]);
+            painter.drawPolyline(polygon);
+            break;
+        }
+        case ShapeKind::Circle:
+            painter.drawEllipse(QPointF(p[0], p[1]), p[2], p[2]);
+            break;
+        case ShapeKind::Text: {
+            QFont font(QString::fromLatin1(DrawingFont.data(), static_cast<qsizetype>(DrawingFont.size())));
+            font.setPixelSize(qRound(shape.fontSize * Fine));
+            font.setBold(shape.bold);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            const QString text = FromUtf8(shape.text);
+            const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+            const qreal shift = shape.anchor == TextAnchor::Start    ? 0
+                                : shape.anchor == TextAnchor::Middle ? width / 2
+                                                                     : width;
+            painter.save();
+            painter.translate(p[0], p[1]);
+            if (shape.upward)
+                painter.rotate(-90);
+            painter.scale(1 / Fine, 1 / Fine);
+            painter.setFont(font);
+            painter.setPen(HexColour(shape.fill.empty() ? std::string("#000000") : shape.fill));
+            painter.drawText(QPointF(-shift, 0), text);
+            painter.restore();
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+// A picture in the text: an object character whose format names one of the
+// report's drawings, drawn at the width of the text, its proportions kept.
+class DrawingTextObject final : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 
 public:
     static constexpr int Type = QTextFormat::UserObject + 1;
-    static constexpr int SvgProperty = QTextFormat::UserProperty + 1;
+    static constexpr int DrawingProperty = QTextFormat::UserProperty + 1;
 
     using QObject::QObject;
 
+    int add(const Drawing& drawing)
+    {
+        drawings_.push_back(&drawing);
+        return static_cast<int>(drawings_.size()) - 1;
+    }
+
     QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
     {
-        QSvgRenderer renderer(format.property(SvgProperty).toByteArray());
-        const QSizeF size = renderer.defaultSize();
+        const Drawing& drawing = *drawings_.at(static_cast<std::size_t>(format.intProperty(DrawingProperty)));
         const qreal width = document->pageSize().width() - 2 * document->documentMargin() - 4;
-        if (size.isEmpty() || width <= 0)
-            return size;
         // Never taller than most of a page, which could not hold it.
-        const qreal scale = std::min(width / size.width(), document->pageSize().height() * 0.85 / size.height());
-        return size * scale;
+        const qreal scale = std::min(width / drawing.width, document->pageSize().height() * 0.85 / drawing.height);
+        return QSizeF(drawing.width * scale, drawing.height * scale);
     }
 
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
     {
-        QSvgRenderer renderer(format.property(SvgProperty).toByteArray());
-        renderer.render(painter, rect);
+        PaintDrawing(*drawings_.at(static_cast<std::size_t>(format.intProperty(DrawingProperty))), *painter, rect);
     }
+
+private:
+    std::vector<const Drawing*> drawings_; // the report's, which outlives the text document
 };
 
 QTextCharFormat TextFormat(const QFont& font, std::optional<Colour> colour = {}, bool bold = false)
@@ -114,8 +189,8 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
         document->documentLayout()->setPaintDevice(device);
     document->setDocumentMargin(0);
     document->setPageSize(QSizeF(515 * point, 760 * point));
-    auto* pictures = new SvgTextObject(document.get());
-    document->documentLayout()->registerHandler(SvgTextObject::Type, pictures);
+    auto* pictures = new DrawingTextObject(document.get());
+    document->documentLayout()->registerHandler(DrawingTextObject::Type, pictures);
 
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(8.5);
@@ -178,8 +253,8 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
         case BlockKind::Picture: {
             newBlock(6);
             QTextCharFormat format;
-            format.setObjectType(SvgTextObject::Type);
-            format.setProperty(SvgTextObject::SvgProperty, QByteArray::fromStdString(block.svg));
+            format.setObjectType(DrawingTextObject::Type);
+            format.setProperty(DrawingTextObject::DrawingProperty, pictures->add(block.picture));
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
             newBlock(2);
             QFont caption = font;

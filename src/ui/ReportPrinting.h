@@ -15,7 +15,8 @@ namespace lightning {
 
 // The report as a Qt text document laid out for pages: the same blocks as
 // the HTML, typed texts put in as plain text (never read as markup), the
-// pictures drawn from their SVG as vectors.
+// pictures painted from their drawings as vectors with text labels. The
+// document refers to the report's drawings: `report` must outlive it.
 // Laid out for `device`'s resolution, or in points without one.
 std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, QPaintDevice* device = nullptr);
 

@@ -203,6 +203,9 @@ def check_pdf(folder, assessment):
             check(" ".join(shown.split()) in flat, f"{name} {shown!r} is not in the PDF's text")
     for step in computed["breakdown"]:
         check(" ".join(step["values"].split()) in flat, f"breakdown step {step['figure']} is not in the PDF")
+    # The pictures are in it, their labels text.
+    check(f"this building: R = {computed['window']['Risk']}" in flat, "the first picture's point is not labelled")
+    check("Schools, Hospitals and structures with multiple activities" in flat, "the second picture is missing")
     for name, typed in HOSTILE.items():
         for line in typed.split("\n"):
             check(" ".join(line.split()) in flat, f"{name} line {line!r} is not in the PDF as typed")
