@@ -4,6 +4,14 @@
 
 namespace lightning {
 
+// Appends each part in turn: `a + b + c` on strings trips GCC 12's false
+// -Wrestrict at -O2.
+template <typename... Parts>
+void Append(std::string& to, const Parts&... parts)
+{
+    (to.append(parts), ...);
+}
+
 namespace {
 
 Shape& Add(std::vector<Shape>& shapes, ShapeKind kind, std::vector<double> points, std::string fill,
@@ -88,7 +96,7 @@ std::string DrawingSvg(const Drawing& drawing)
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" baseProfile=\"tiny\"";
     svg += Attribute("width", drawing.width);
     svg += Attribute("height", drawing.height);
-    svg += " viewBox=\"0 0 " + SvgNumber(drawing.width) + " " + SvgNumber(drawing.height) + "\"";
+    Append(svg, " viewBox=\"0 0 ", SvgNumber(drawing.width), " ", SvgNumber(drawing.height), "\"");
     svg += Attribute("font-family", std::string(DrawingFont) + ", Verdana, Arial, sans-serif");
     svg += " font-size=\"11\">\n<title>";
     svg += XmlText(drawing.title);
@@ -100,12 +108,12 @@ std::string DrawingSvg(const Drawing& drawing)
         const std::vector<double>& p = shape.points;
         switch (shape.kind) {
         case ShapeKind::Rect:
-            svg += "<rect" + marks + Attribute("x", p[0]) + Attribute("y", p[1]) + Attribute("width", p[2]) +
-                   Attribute("height", p[3]) + Paint(shape) + "/>\n";
+            Append(svg, "<rect", marks, Attribute("x", p[0]), Attribute("y", p[1]), Attribute("width", p[2]),
+                   Attribute("height", p[3]), Paint(shape), "/>\n");
             break;
         case ShapeKind::Line:
-            svg += "<line" + marks + Attribute("x1", p[0]) + Attribute("y1", p[1]) + Attribute("x2", p[2]) +
-                   Attribute("y2", p[3]) + Paint(shape) + "/>\n";
+            Append(svg, "<line", marks, Attribute("x1", p[0]), Attribute("y1", p[1]), Attribute("x2", p[2]),
+                   Attribute("y2", p[3]), Paint(shape), "/>\n");
             break;
         case ShapeKind::Polyline: {
             std::string points;
@@ -114,15 +122,15 @@ std::string DrawingSvg(const Drawing& drawing)
                     points += ' ';
                 points += SvgNumber(p[i]) + "," + SvgNumber(p[i + 1]);
             }
-            svg += "<polyline" + marks + Attribute("points", points) + Paint(shape) + "/>\n";
+            Append(svg, "<polyline", marks, Attribute("points", points), Paint(shape), "/>\n");
             break;
         }
         case ShapeKind::Circle:
-            svg += "<circle" + marks + Attribute("cx", p[0]) + Attribute("cy", p[1]) + Attribute("r", p[2]) +
-                   Paint(shape) + "/>\n";
+            Append(svg, "<circle", marks, Attribute("cx", p[0]), Attribute("cy", p[1]), Attribute("r", p[2]),
+                   Paint(shape), "/>\n");
             break;
         case ShapeKind::Text: {
-            svg += "<text" + marks + Attribute("x", p[0]) + Attribute("y", p[1]);
+            Append(svg, "<text", marks, Attribute("x", p[0]), Attribute("y", p[1]));
             if (shape.anchor != TextAnchor::Start)
                 svg += Attribute("text-anchor", shape.anchor == TextAnchor::Middle ? "middle" : "end");
             if (shape.fontSize != 11)
@@ -132,7 +140,7 @@ std::string DrawingSvg(const Drawing& drawing)
             if (shape.upward)
                 svg += Attribute("transform", "rotate(-90 " + SvgNumber(p[0]) + " " + SvgNumber(p[1]) + ")");
             svg += Attribute("fill", shape.fill.empty() ? "none" : shape.fill);
-            svg += '>' + XmlText(shape.text) + "</text>\n";
+            Append(svg, ">", XmlText(shape.text), "</text>\n");
             break;
         }
         }

@@ -6,6 +6,14 @@
 
 namespace lightning {
 
+// Appends each part in turn: `a + b + c` on strings trips GCC 12's false
+// -Wrestrict at -O2.
+template <typename... Parts>
+void Append(std::string& to, const Parts&... parts)
+{
+    (to.append(parts), ...);
+}
+
 namespace {
 
 constexpr std::string_view StyleSheet = R"css(
@@ -65,13 +73,13 @@ std::string WriteReportHtml(const ReportDocument& document)
     for (const ReportBlock& block : document.blocks) {
         switch (block.kind) {
         case BlockKind::Title:
-            html += "<h1>" + XmlText(block.text) + "</h1>\n";
+            Append(html, "<h1>", XmlText(block.text), "</h1>\n");
             break;
         case BlockKind::Heading:
-            html += "<h2>" + XmlText(block.text) + "</h2>\n";
+            Append(html, "<h2>", XmlText(block.text), "</h2>\n");
             break;
         case BlockKind::Paragraph:
-            html += "<p" + ColourStyle(block.colour) + ">" + XmlText(block.text) + "</p>\n";
+            Append(html, "<p", ColourStyle(block.colour), ">", XmlText(block.text), "</p>\n");
             break;
         case BlockKind::Table: {
             html += "<table>\n";
@@ -98,12 +106,12 @@ std::string WriteReportHtml(const ReportDocument& document)
             break;
         }
         case BlockKind::Code:
-            html += "<pre>" + XmlText(block.text) + "</pre>\n";
+            Append(html, "<pre>", XmlText(block.text), "</pre>\n");
             break;
         case BlockKind::Picture:
             html += "<figure>\n";
             html += DrawingSvg(block.picture);
-            html += "<figcaption>" + XmlText(block.text) + "</figcaption>\n</figure>\n";
+            Append(html, "<figcaption>", XmlText(block.text), "</figcaption>\n</figure>\n");
             break;
         }
     }
@@ -169,10 +177,10 @@ std::string WriteReportMarkdown(const ReportDocument& document,
     for (const ReportBlock& block : document.blocks) {
         switch (block.kind) {
         case BlockKind::Title:
-            markdown += "# " + MarkdownText(block.text) + "\n\n";
+            Append(markdown, "# ", MarkdownText(block.text), "\n\n");
             break;
         case BlockKind::Heading:
-            markdown += "## " + MarkdownText(block.text) + "\n\n";
+            Append(markdown, "## ", MarkdownText(block.text), "\n\n");
             break;
         case BlockKind::Paragraph:
             markdown += MarkdownText(block.text) + "\n\n";
@@ -214,8 +222,9 @@ std::string WriteReportMarkdown(const ReportDocument& document,
             break;
         }
         case BlockKind::Picture:
-            markdown += "![" + MarkdownText(block.text) + "](<" + LinkTarget(pictureFile(block.name)) + ">)\n\n";
-            markdown += "*" + MarkdownText(block.text) + "*\n\n";
+            Append(markdown, "![", MarkdownText(block.text), "](<", LinkTarget(pictureFile(block.name)),
+                   ">)\n\n");
+            Append(markdown, "*", MarkdownText(block.text), "*\n\n");
             break;
         }
     }

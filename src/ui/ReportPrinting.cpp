@@ -200,6 +200,8 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
     document->setDefaultFont(font);
 
     QTextCursor cursor(document.get());
+    // One edit: the layout runs once at its end, not after every insertion.
+    cursor.beginEditBlock();
     bool first = true;
     const auto newBlock = [&](qreal pointsBefore = 4) {
         QTextBlockFormat format;
@@ -264,6 +266,7 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
         }
         }
     }
+    cursor.endEditBlock();
     return document;
 }
 
