@@ -299,7 +299,10 @@ void PaintReport(const ReportDocument& report, QPagedPaintDevice& device)
         painter.setFont(small);
         painter.setPen(QColor(0x55, 0x55, 0x55));
         const QRectF foot(0, paper.height() - footer * 0.8, paper.width(), footer * 0.8);
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, FromUtf8(report.title));
+        // A long building name gives way to the page number.
+        const QString title = QFontMetricsF(small, &device).elidedText(FromUtf8(report.title), Qt::ElideRight,
+                                                                       foot.width() * 0.75);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, title);
         painter.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
                          QStringLiteral("page %1 of %2").arg(page + 1).arg(pages));
     }
