@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,8 +21,11 @@
 #include "WindowTestSupport.h"
 #include "calculator/Assessment.h"
 #include "calculator/Commands.h"
+#include "calculator/OutputFields.h"
 #include "calculator/Report.h"
+#include "report/ReportData.h"
 #include "ui/AssessmentActions.h"
+#include "ui/ReportPrinting.h"
 
 using namespace lightning;
 
@@ -280,6 +284,38 @@ private slots:
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
         for (const char* expected : {"Lightning risk assessment: Tower", "Main St 1", "J. Doe", risk.c_str()})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // Printing lays the report out on the printer's own page: on Letter,
+    // every figure is there as on A4, nothing cut at the narrower page.
+    void the_report_prints_on_letter_paper()
+    {
+        window_->face().setText(F::ThunderDays, "30");
+        window_->face().setText(F::Length, "10");
+        window_->face().setText(F::Width, "10");
+        window_->face().setText(F::Height, "5");
+        const ReportData data = BuildReportData(InputsOf(window_->face(), CurrentRegionalMarks()),
+                                                CurrentRegionalMarks(), {"Letter", "", "", "", ""});
+        const QString pdf = dir_.filePath(QStringLiteral("letter.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            writer.setResolution(600);
+            PaintReport(ComposeReport(data, {"2026-12-16", "1.0.0"}), writer);
+        }
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                      QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (std::string_view figure : OutputValues(data.result.window))
+            QVERIFY2(text.contains(QString::fromUtf8(figure.data(), static_cast<qsizetype>(figure.size())).trimmed()),
+                     std::string(figure).c_str());
+        QVERIFY(text.contains(QStringLiteral("Mountains > 900m")));
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(pdfinfo.waitForFinished(30000));
+        QVERIFY(QString::fromUtf8(pdfinfo.readAllStandardOutput()).contains(QStringLiteral("(letter)")));
     }
 
     // HTML by its name; a report that cannot be written is an error and
