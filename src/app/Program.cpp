@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "Version.h"
 #include "app/Application.h"
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
@@ -23,6 +24,34 @@
 namespace lightning {
 
 namespace {
+
+constexpr std::string_view HelpText = R"help(Usage: lightning-risk [FILE]
+  or:  lightning-risk --report OUT FILE
+  or:  lightning-risk --help | --version
+
+The lightning-risk calculator's window: type the local lightning activity
+(thunder days a year, a flash density, or a count of strikes over an area),
+the building's length, width and height, and pick five properties of the
+building; Compute Risks (Enter) fills in every figure, colours the risk and
+shows whether the building needs a lightning rod or dissipator. Numbers are
+read and written with the decimal and group marks of the locale (LC_ALL,
+LC_NUMERIC, LANG).
+
+Options:
+  FILE                 an assessment file (.lrisk) to open in the window
+  --report OUT FILE    write the report of the assessment FILE to OUT without
+                       showing a window: PDF, or HTML when OUT ends in .html
+  --help               show this text and exit
+  --version            show the version and exit
+
+In the window: Ctrl+O opens an assessment, Ctrl+S saves it, Ctrl+Shift+S
+saves it as, Ctrl+Shift+D edits its details, Ctrl+Shift+C copies the
+results, Ctrl+E exports the report, Ctrl+P prints it.
+
+Exit codes: 0 the window was closed (or the report was written); 1 no
+window system to show the window on, or --report wrote the report of a run
+that ends with an error; 2 --report could not read FILE or write OUT.
+)help";
 
 void SayOnError(std::string_view message)
 {
@@ -63,6 +92,14 @@ int WriteReport(int& argc, char** argv)
 
 int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& onShown)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fwrite(HelpText.data(), 1, HelpText.size(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("lightning-risk %s\n", ProgramVersionText);
+        return 0;
+    }
     if (argc >= 2 && std::string_view(argv[1]) == "--report")
         return WriteReport(argc, argv);
 

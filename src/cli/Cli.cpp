@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "Version.h"
 #include "calculator/Assessment.h"
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
@@ -22,9 +23,6 @@
 #include "report/Charts.h"
 #include "report/ReportWriters.h"
 
-#ifndef LIGHTNING_VERSION
-#define LIGHTNING_VERSION "unknown"
-#endif
 
 namespace lightning::cli {
 
@@ -429,7 +427,7 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
             return 0;
         }
         if (options.version) {
-            console.out.write("lightning-risk-cli " LIGHTNING_VERSION "\n");
+            console.out.write(std::string("lightning-risk-cli ") + ProgramVersionText + "\n");
             return 0;
         }
         const RegionalMarks marks = ChooseMarks(options);

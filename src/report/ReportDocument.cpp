@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "Version.h"
+
 #include "calculator/ControlTable.h"
 #include "calculator/OutputFields.h"
 #include "model/FactorTables.h"
@@ -187,7 +189,7 @@ ReportMeta ReportMetaNow()
     localtime_r(&now, &local);
     char buffer[16];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-    return {buffer, LIGHTNING_VERSION};
+    return {buffer, ProgramVersionText};
 }
 
 ReportDocument ComposeReport(const ReportData& data, const ReportMeta& meta)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
+#include "Version.h"
 
 namespace lightning::cli::test {
 namespace {
@@ -77,7 +78,8 @@ TEST(Program, help_names_every_option_and_version_the_project)
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     EXPECT_EQ(help.out.find('@'), std::string::npos);
     EXPECT_EQ(RunProgram({"compute", "--help"}).out, help.out);
-    EXPECT_EQ(RunProgram({"--version"}).out, "lightning-risk-cli " LIGHTNING_VERSION_TEXT "\n");
+    EXPECT_EQ(RunProgram({"--version"}).out, std::string("lightning-risk-cli ") + ProgramVersionText + "\n");
+    EXPECT_TRUE(std::string_view(ProgramVersionText).starts_with(ProgramVersion));
 }
 
 TEST(Program, writes_a_named_output_file_whole_or_leaves_it_as_it_was)
