@@ -48,9 +48,11 @@ In the window: Ctrl+O opens an assessment, Ctrl+S saves it, Ctrl+Shift+S
 saves it as, Ctrl+Shift+D edits its details, Ctrl+Shift+C copies the
 results, Ctrl+E exports the report, Ctrl+P prints it.
 
-Exit codes: 0 the window was closed (or the report was written); 1 no
-window system to show the window on, or --report wrote the report of a run
-that ends with an error; 2 --report could not read FILE or write OUT.
+Exit codes:
+  0  the window was closed, or --report wrote the report
+  1  no window system to show the window on, or --report wrote the report of
+     a run that ends with an error
+  2  --report could not read FILE or write OUT
 )help";
 
 void SayOnError(std::string_view message)

@@ -116,34 +116,34 @@ std::string InputHelpLines()
 
 // The inputs' lines and the lists' sizes are filled in from the tables
 // they describe.
-constexpr std::string_view HelpTemplate = R"help(lightning-risk-cli: Compute Risks of the lightning-risk calculator for scripts,
-batches and what-if sweeps. Every text it prints is the text the window shows.
+constexpr std::string_view HelpTemplate = R"help(Usage: lightning-risk-cli compute [INPUTS] [--json] [--save FILE] [MARKS] [-o FILE]
+  or:  lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
+  or:  lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [--max-rows N] [--no-progress] [MARKS] [-o FILE]
+  or:  lightning-risk-cli report [INPUTS] [--format html|md|svg] [--picture activity|choices] [MARKS] [-o FILE]
+  or:  lightning-risk-cli --help | --version
+Compute Risks of the lightning-risk calculator for scripts, batches, what-if sweeps
+and reports. Every text it prints is the text the window shows.
 
-Usage:
-  lightning-risk-cli compute [INPUTS] [--json] [--save FILE] [MARKS] [-o FILE]
-  lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
-  lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [--max-rows N] [--no-progress] [MARKS] [-o FILE]
-  lightning-risk-cli report [INPUTS] [--format html|md|svg] [--picture activity|choices] [MARKS] [-o FILE]
-  lightning-risk-cli --help | --version
-
-Inputs, named after the window's captions; each defaults to the window's start:
+Inputs:
 @INPUTS@  --from FILE                  an assessment file (saved by the window or --save): its inputs,
                                under the marks in use, are the defaults that options override
+Each input is named after the window's caption and starts as the window does.
 A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
 while "2,5" or "" is not and gives the window's error. An ITEM is an item's index or its
 exact text ("Hills"). Without --use-measurements, a density above 0 is used (and gives
 the thunder days), else the thunder days give the density.
 
-Marks (default: decimal mark "." and group mark ",", whatever the desktop's settings):
+Marks:
   --locale                     the marks of the locale named by LC_ALL, LC_NUMERIC or LANG,
                                as the window takes them
   --decimal-mark C             one character, or "" for none
   --group-mark C               one character, or "" for none
-A mark cannot be a digit, a sign, "e" or "E", or a control character, the decimal mark
+By default the decimal mark is "." and the group mark ",", whatever the desktop's
+settings. A mark cannot be a digit, a sign, "e" or "E", or a control character, the decimal mark
 cannot be a blank, and the two must differ: numbers would not read back. A locale
 with such marks counts as one whose marks could not be read: "." and ",".
 
-compute
+compute:
   Prints every text the window shows after Compute Risks, in quotes so that trailing
   blanks show ("0.000300 "), the Risk colour (clNavy, clGreen, clRed), the status bar's
   colour and two panels, the verdict (needed, optional, not-needed) and the breakdown:
@@ -157,7 +157,7 @@ compute
   (Td 293.1 gives 48.50983130777405, or the double below it). The window's texts
   practically never show it; the breakdown's last digits can.
 
-batch
+batch:
   Reads CSV (RFC 4180) from FILE, or standard input for "-" or no FILE. The first row
   names the columns as the inputs above without "--", in any order:
     thunder-days,density,length,width,height,occupancy
@@ -172,7 +172,7 @@ batch
   through unchanged. When standard error is a terminal and FILE is a file, a progress
   line is shown there (--no-progress: never). The output cannot be the input file.
 
-sweep
+sweep:
   Runs every combination of the lists that no option fixes (@LISTS@
   when none is fixed) and of every value of each text input given as FROM:TO:STEP
   (--height 5:30:2.5 gives 5.0, 7.5, ..., 30.0), and writes CSV: the ranged inputs,
@@ -182,7 +182,7 @@ sweep
   --max-rows N sets another limit. On a terminal a progress line shows how far it has
   come (--no-progress: never).
 
-report
+report:
   Writes the report of one assessment (--from FILE, or the inputs as for compute): its
   details, the verdict, the inputs with their factors, every text the window shows, the
   breakdown, the method, and two pictures: the risk over 1 to 300 thunder days with
@@ -198,8 +198,10 @@ Output:
   CSV fields are quoted when they hold ",", a double quote or a line break. Messages
   on standard error show control characters as escapes (\x1b); files keep the bytes.
 
-Exit codes: 0 every run computed; 1 a run, or some rows, failed; 2 a command line that
-cannot be run, or a file that cannot be read or written.
+Exit codes:
+  0  every run computed
+  1  a run, or some rows, failed
+  2  a command line that cannot be run, or a file that cannot be read or written
 
 Examples:
   lightning-risk-cli compute --thunder-days 30 --length 10 --width 10 --height 5

@@ -57,7 +57,7 @@ constexpr Switch Switches[] = {
     {"picture", Arity::One, false, false, false, true},
 };
 
-std::string_view CommandName(Command command)
+std::string_view NameOf(Command command)
 {
     switch (command) {
     case Command::Compute:
@@ -125,7 +125,7 @@ Options ParseOptions(std::span<const std::string_view> arguments)
         options.command = Command::Report;
     else
         throw UsageError("unknown command " + Quoted(first) + ": give compute, batch, sweep or report (or --help)");
-    const std::string command(CommandName(options.command));
+    const std::string command(NameOf(options.command));
 
     bool inputGiven = false;
     bool onlyPositional = false;
@@ -284,6 +284,20 @@ CalculatorRecord StartRecord(const Options& options, const std::optional<Assessm
     for (const InputValue& input : options.inputs)
         ApplyInput(record, *input.field, input.value);
     return record;
+}
+
+std::string_view CommandName(Command command)
+{
+    return NameOf(command);
+}
+
+std::vector<std::string_view> CommandOptionNames(Command command)
+{
+    std::vector<std::string_view> names;
+    for (const Switch& entry : Switches)
+        if (AllowedIn(entry, command))
+            names.push_back(entry.name);
+    return names;
 }
 
 } // namespace lightning::cli

@@ -58,6 +58,13 @@ struct Options {
     std::string picture;                      // report --format svg: "activity" (default) or "choices"
 };
 
+// "compute", "batch", "sweep", "report".
+std::string_view CommandName(Command command);
+
+// The options a command takes besides the inputs, without "--", in the
+// order --help gives them: {"help", "locale", ..., "save"} for compute.
+std::vector<std::string_view> CommandOptionNames(Command command);
+
 // Reads the arguments after the program's name: a command first (compute,
 // batch or sweep), or --help or --version alone; then options as
 // "--name value" or "--name=value", the two ticks as "--use-measurements"
