@@ -50,20 +50,22 @@ _lightning_risk_cli_items()
 )sh";
     std::string listOptions, textOptions;
     for (const InputField& field : InputFields()) {
-        const std::string option = "--" + std::string(field.name);
-        if (field.kind == InputKind::Text) {
-            textOptions += (textOptions.empty() ? "" : "|") + option;
+        // Appended piece by piece: GCC 12 at -O2 warns falsely (-Wrestrict)
+        // on a literal + string.
+        std::string& options = field.kind == InputKind::Text ? textOptions : listOptions;
+        if (field.kind == InputKind::Flag)
             continue;
-        }
+        if (!options.empty())
+            options += '|';
+        options.append("--").append(field.name);
         if (field.kind != InputKind::List)
             continue;
-        listOptions += (listOptions.empty() ? "" : "|") + option;
         const FactorTable& table = *FactorTables()[static_cast<std::size_t>(field.list)];
-        script += "        " + std::string(field.name) + ") printf '%s\\n'";
+        script.append("        ").append(field.name).append(") printf '%s\\n'");
         for (int i = 0; i < table.size(); ++i)
-            script += " " + std::to_string(i);
+            script.append(" ").append(std::to_string(i));
         for (const FactorItem& item : table.items)
-            script += " " + Quoted(item.text);
+            script.append(" ").append(Quoted(item.text));
         script += " ;;\n";
     }
     script += R"sh(    esac
@@ -103,12 +105,12 @@ _lightning_risk_cli()
     for (const Command command : Commands) {
         std::string words;
         for (const InputField& field : InputFields())
-            words += "--" + std::string(field.name) + "\n";
+            words.append("--").append(field.name).append("\n");
         for (const std::string_view name : cli::CommandOptionNames(command))
-            words += "--" + std::string(name) + "\n";
+            words.append("--").append(name).append("\n");
         words += "-o";
-        script += "            " + std::string(cli::CommandName(command)) + ") COMPREPLY=($(compgen -W " +
-                  Quoted(words) + " -- \"$cur\")) ;;\n";
+        script.append("            ").append(cli::CommandName(command)).append(") COMPREPLY=($(compgen -W ");
+        script.append(Quoted(words)).append(" -- \"$cur\")) ;;\n");
     }
     script += R"sh(        esac
         return
