@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include <QGuiApplication>
-
 #include <QMessageBox>
 #include <QTimer>
 
@@ -17,9 +16,9 @@
 #include "numtext/RegionalMarks.h"
 #include "platform/TerminalText.h"
 #include "report/ReportData.h"
-#include "ui/ReportPrinting.h"
 #include "ui/AssessmentActions.h"
 #include "ui/MainWindow.h"
+#include "ui/ReportPrinting.h"
 
 namespace lightning {
 
@@ -63,15 +62,19 @@ void SayOnError(std::string_view message)
 // `lightning-risk --report OUT FILE`: the report of an assessment file,
 // for scripts, without a window or a display. 0 written, 1 written for a
 // run that ends with an error, 2 nothing written.
-int WriteReport(int& argc, char** argv)
+int WriteReport(int argc, char** argv)
 {
     if (argc != 4) {
         SayOnError("--report needs two files: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
         return 2;
     }
-    // Nothing is shown: the fonts and the PDF writer need no display.
+    // Nothing is shown: the fonts and the PDF writer need no display. Qt
+    // sees no argument but the program's name, so that no file name is
+    // ever taken for one of its options ("-platform", "-style").
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
     ResetFloatingPoint();
     LoadRegionalMarks();
     try {
