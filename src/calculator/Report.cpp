@@ -1,5 +1,7 @@
 #include "calculator/Report.h"
 
+#include <optional>
+
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
 #include "calculator/InputFields.h"
@@ -82,11 +84,39 @@ std::vector<std::string> BreakdownLines(const Breakdown& breakdown)
     return lines;
 }
 
-ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks)
+namespace {
+
+// Tells two observers each step.
+class BothObservers final : public ComputeRisksObserver {
+public:
+    BothObservers(ComputeRisksObserver& first, ComputeRisksObserver& second) : first_(first), second_(second) {}
+    void stepBegun(ComputeStep step, std::span<const StepValue> operands) override
+    {
+        first_.stepBegun(step, operands);
+        second_.stepBegun(step, operands);
+    }
+    void stepEnded(StepValue result) override
+    {
+        first_.stepEnded(result);
+        second_.stepEnded(result);
+    }
+
+private:
+    ComputeRisksObserver& first_;
+    ComputeRisksObserver& second_;
+};
+
+} // namespace
+
+ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks, ComputeRisksObserver* also)
 {
     ComputeResult result{inputs, false, {}, {}};
     BreakdownRecorder recorder(marks);
-    if (std::optional<std::string> error = TryComputeRisks(result.window, marks, &recorder)) {
+    std::optional<BothObservers> both;
+    ComputeRisksObserver* observer = &recorder;
+    if (also != nullptr)
+        observer = &both.emplace(recorder, *also);
+    if (std::optional<std::string> error = TryComputeRisks(result.window, marks, observer)) {
         result.failed = true;
         result.error = *error;
         recorder.runFailed(std::move(*error));

@@ -22,8 +22,10 @@ struct ComputeResult {
 
 // Runs ComputeRisks, the window's own command, once on a copy of `inputs`,
 // its breakdown written as it goes; an error ends it where the window's run
-// would end, with what it wrote kept.
-ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks);
+// would end, with what it wrote kept. `also`, when given, hears each step
+// too (after the breakdown).
+ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMarks& marks,
+                              ComputeRisksObserver* also = nullptr);
 
 // For people: every text the window shows, quoted so that trailing blanks
 // can be seen ("0.000300 "), the colours, the verdict, the breakdown and

@@ -4,14 +4,6 @@
 
 namespace lightning {
 
-// Appends each part in turn: `a + b + c` on strings trips GCC 12's false
-// -Wrestrict at -O2.
-template <typename... Parts>
-void Append(std::string& to, const Parts&... parts)
-{
-    (to.append(parts), ...);
-}
-
 namespace {
 
 Shape& Add(std::vector<Shape>& shapes, ShapeKind kind, std::vector<double> points, std::string fill,

@@ -50,26 +50,6 @@ private:
     ComputeStep current_{};
 };
 
-// Tells two observers each step.
-class BothObservers final : public ComputeRisksObserver {
-public:
-    BothObservers(ComputeRisksObserver& first, ComputeRisksObserver& second) : first_(first), second_(second) {}
-    void stepBegun(ComputeStep step, std::span<const StepValue> operands) override
-    {
-        first_.stepBegun(step, operands);
-        second_.stepBegun(step, operands);
-    }
-    void stepEnded(StepValue result) override
-    {
-        first_.stepEnded(result);
-        second_.stepEnded(result);
-    }
-
-private:
-    ComputeRisksObserver& first_;
-    ComputeRisksObserver& second_;
-};
-
 // The thunder days that give the density the run took, for a density that
 // was typed or measured: the run's own Td when it computed one.
 std::optional<double> BuildingThunderDays(const PlacingObserver& run)
@@ -113,21 +93,11 @@ ReportData BuildReportData(const CalculatorRecord& inputs, const RegionalMarks& 
     data.details = details;
 
     // The run the report is about, as the window runs it.
-    {
-        PlacingObserver placing;
-        BreakdownRecorder recorder(marks);
-        BothObservers both(placing, recorder);
-        data.result = ComputeResult{inputs, false, {}, {}};
-        if (std::optional<std::string> error = TryComputeRisks(data.result.window, marks, &both)) {
-            data.result.failed = true;
-            data.result.error = *error;
-            recorder.runFailed(std::move(*error));
-        }
-        data.result.breakdown = recorder.take();
-        data.risk = placing.risk;
-        if (placing.risk)
-            data.thunderDays = BuildingThunderDays(placing);
-    }
+    PlacingObserver placing;
+    data.result = RunComputeRisks(inputs, marks, &placing);
+    data.risk = placing.risk;
+    if (placing.risk)
+        data.thunderDays = BuildingThunderDays(placing);
 
     // The same building under other lightning: the thunder days typed, no
     // density, no measurements.

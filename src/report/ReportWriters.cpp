@@ -6,14 +6,6 @@
 
 namespace lightning {
 
-// Appends each part in turn: `a + b + c` on strings trips GCC 12's false
-// -Wrestrict at -O2.
-template <typename... Parts>
-void Append(std::string& to, const Parts&... parts)
-{
-    (to.append(parts), ...);
-}
-
 namespace {
 
 constexpr std::string_view StyleSheet = R"css(

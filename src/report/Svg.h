@@ -5,6 +5,14 @@
 
 namespace lightning {
 
+// Appends each part in turn: `a + b + c` on strings trips GCC 12's false
+// -Wrestrict at -O2.
+template <typename... Parts>
+void Append(std::string& to, const Parts&... parts)
+{
+    (to.append(parts), ...);
+}
+
 // A text with what no page can show made visible: control characters other
 // than tabs and line breaks, and bytes that are no UTF-8, as "\x01".
 std::string VisibleText(std::string_view text);

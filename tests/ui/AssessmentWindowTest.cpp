@@ -65,6 +65,31 @@ Assessment Building(const RegionalMarks& marks)
     return assessment;
 }
 
+// The worked building typed into the window: 30 thunder days, 10 x 10 x 5.
+void TypeWorkedExample(CalculatorFace& face)
+{
+    face.setText(F::ThunderDays, "30");
+    face.setText(F::Length, "10");
+    face.setText(F::Width, "10");
+    face.setText(F::Height, "5");
+}
+
+// Runs `write` while no file of this process may grow past 100 bytes, as on
+// a full disk; what it returns.
+template <typename Write>
+bool UnderFileSizeLimit(Write write)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = write();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    return written;
+}
+
 } // namespace
 
 class AssessmentWindowTest : public QObject {
@@ -232,14 +257,7 @@ private slots:
         WriteText(path, "the old content");
         test::ErrorRecorder errors;
 
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit small = previous;
-        small.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved = window_->assessment().save(path);
-        setrlimit(RLIMIT_FSIZE, &previous);
+        const bool saved = UnderFileSizeLimit([&] { return window_->assessment().save(path); });
 
         QVERIFY(!saved);
         QCOMPARE(errors.messages.size(), std::size_t{1});
@@ -290,10 +308,7 @@ private slots:
     // every figure is there as on A4, nothing cut at the narrower page.
     void the_report_prints_on_letter_paper()
     {
-        window_->face().setText(F::ThunderDays, "30");
-        window_->face().setText(F::Length, "10");
-        window_->face().setText(F::Width, "10");
-        window_->face().setText(F::Height, "5");
+        TypeWorkedExample(window_->face());
         const ReportData data = BuildReportData(InputsOf(window_->face(), CurrentRegionalMarks()),
                                                 CurrentRegionalMarks(), {"Letter", "", "", "", ""});
         const QString pdf = dir_.filePath(QStringLiteral("letter.pdf"));
@@ -322,10 +337,7 @@ private slots:
     // leaves the file that was there.
     void a_report_is_written_whole_or_not_at_all()
     {
-        window_->face().setText(F::ThunderDays, "30");
-        window_->face().setText(F::Length, "10");
-        window_->face().setText(F::Width, "10");
-        window_->face().setText(F::Height, "5");
+        TypeWorkedExample(window_->face());
         const QString html = dir_.filePath(QStringLiteral("report.html"));
         QVERIFY(window_->assessment().exportReport(html));
         const std::string written = ReadText(html);
@@ -334,14 +346,7 @@ private slots:
 
         test::ErrorRecorder errors;
         WriteText(html, "the old report");
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit small = previous;
-        small.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool exported = window_->assessment().exportReport(html);
-        setrlimit(RLIMIT_FSIZE, &previous);
+        const bool exported = UnderFileSizeLimit([&] { return window_->assessment().exportReport(html); });
         QVERIFY(!exported);
         QCOMPARE(errors.messages.size(), std::size_t{1});
         QVERIFY2(errors.messages[0].find("cannot write") != std::string::npos, errors.messages[0].c_str());
@@ -350,10 +355,7 @@ private slots:
 
     void ctrl_shift_c_copies_the_command_lines_compute_text()
     {
-        window_->face().setText(F::ThunderDays, "30");
-        window_->face().setText(F::Length, "10");
-        window_->face().setText(F::Width, "10");
-        window_->face().setText(F::Height, "5");
+        TypeWorkedExample(window_->face());
         QApplication::clipboard()->clear();
         test::Press(*window_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         const QString copied = QApplication::clipboard()->text();
