@@ -1,0 +1,68 @@
+#include "platform/FileIdentity.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lightning {
+
+namespace {
+
+[[noreturn]] void FailRead(int error)
+{
+    throw FileReadError(std::strerror(error));
+}
+
+} // namespace
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first{}, second{};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string ReadRegularFile(const std::string& path, std::size_t limit)
+{
+    // Non-blocking, so that opening a FIFO returns at once; the type is
+    // then checked on what was opened, not on the name, which may have
+    // changed in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        FailRead(errno);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat status{};
+    if (::fstat(fd, &status) != 0)
+        FailRead(errno);
+    if (S_ISDIR(status.st_mode))
+        FailRead(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw FileReadError("is not a regular file");
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        FailRead(errno);
+
+    std::string text(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t count = ::read(fd, text.data() + got, text.size() - got);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            FailRead(errno);
+        }
+        if (count == 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    text.resize(got);
+    return text;
+}
+
+} // namespace lightning

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace lightning {
+
+// A file that could not be read; the message is the reason only, for the
+// caller to put after the file's name: "No such file or directory", "is not
+// a regular file".
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether two paths name the same existing file, through any links and
+// spellings: "a.lrisk", "./a.lrisk" and a link to it all name one file. A
+// path that names nothing yet names no file another path names.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The content of the regular file at `path`, at most `limit` + 1 bytes, so
+// a caller can tell a file over its limit. A pipe, device, socket or folder
+// is refused before anything is read, and opening one never blocks: a FIFO
+// with no writer is refused at once. Throws FileReadError.
+std::string ReadRegularFile(const std::string& path, std::size_t limit);
+
+} // namespace lightning
