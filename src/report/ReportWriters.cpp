@@ -38,15 +38,25 @@ std::string ColourStyle(const std::optional<Colour>& colour)
     return " style=\"color: " + std::string(ColourHex(*colour)) + "\"";
 }
 
-// A file name as a link's destination in angle brackets, which may hold
-// blanks and brackets.
+// A file name as a link's destination that resolves to that very file:
+// every byte but letters, digits and "-._~" percent-encoded. A line break,
+// a blank or a bracket would end the link, a byte that is no UTF-8 would be
+// changed on the way, and ":", "#" and "?" would make it another address.
 std::string LinkTarget(std::string_view name)
 {
+    constexpr std::string_view Hex = "0123456789ABCDEF";
     std::string target;
-    for (const char c : VisibleText(name)) {
-        if (c == '<' || c == '>' || c == '\\')
-            target += '\\';
-        target += c;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            target += c;
+        } else {
+            target += '%';
+            target += Hex[byte >> 4];
+            target += Hex[byte & 0xF];
+        }
     }
     return target;
 }
@@ -214,8 +224,7 @@ std::string WriteReportMarkdown(const ReportDocument& document,
             break;
         }
         case BlockKind::Picture:
-            Append(markdown, "![", MarkdownText(block.text), "](<", LinkTarget(pictureFile(block.name)),
-                   ">)\n\n");
+            Append(markdown, "![", MarkdownText(block.text), "](", LinkTarget(pictureFile(block.name)), ")\n\n");
             Append(markdown, "*", MarkdownText(block.text), "*\n\n");
             break;
         }

@@ -16,7 +16,9 @@ std::string WriteReportHtml(const ReportDocument& document);
 
 // Markdown (CommonMark with pipe tables) that shows each picture from the
 // file that `pictureFile(name)` names beside it: "report-activity.svg" for
-// "activity". Typed texts are escaped so that they show literally.
+// "activity", its bytes percent-encoded in the link so that any file name
+// resolves to that file. Typed texts are escaped so that they show
+// literally.
 std::string WriteReportMarkdown(const ReportDocument& document,
                                 const std::function<std::string(std::string_view name)>& pictureFile);
 

@@ -2,6 +2,8 @@
 // escaped for each format, and that every run the report draws is the
 // window's own Compute Risks.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "calculator/Commands.h"
@@ -62,6 +64,35 @@ TEST(ReportText, EscapesWhatEachFormatWouldReadAsMarkup)
     for (const Case& c : cases) {
         EXPECT_EQ(XmlText(c.typed), c.xml) << c.typed;
         EXPECT_EQ(MarkdownText(c.typed), c.markdown) << c.typed;
+    }
+}
+
+// A picture's file is named after the -o name, which may hold any byte: the
+// link must reach that file, not end at a line break or a bracket, and
+// show no control character.
+TEST(ReportText, PictureLinksReachTheFileWhateverItsName)
+{
+    struct Case {
+        const char* file;
+        const char* link;
+    } cases[] = {
+        {"report-activity.svg", "report-activity.svg"},
+        {"my report_1~-activity.svg", "my%20report_1~-activity.svg"},
+        {"two\nlines-activity.svg", "two%0Alines-activity.svg"},
+        {"esc\x1b[31m\t\r\x7F-activity.svg", "esc%1B%5B31m%09%0D%7F-activity.svg"},
+        {"a(b)<c>\\%\"-activity.svg", "a%28b%29%3Cc%3E%5C%25%22-activity.svg"},
+        {"lat\xE9 S\xC3\xA3o-activity.svg", "lat%E9%20S%C3%A3o-activity.svg"},
+        {"javascript:alert(1)#x?y-activity.svg", "javascript%3Aalert%281%29%23x%3Fy-activity.svg"},
+    };
+    ReportDocument document;
+    document.blocks.push_back({BlockKind::Picture, "caption"});
+    document.blocks.back().name = "activity";
+    for (const Case& c : cases) {
+        const std::string markdown = WriteReportMarkdown(document, [&](std::string_view) { return c.file; });
+        EXPECT_NE(markdown.find(std::string("![caption](") + c.link + ")\n"), std::string::npos) << markdown;
+        const std::string_view image(markdown.data(), markdown.find('\n'));
+        EXPECT_TRUE(std::ranges::none_of(image, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+            << image;
     }
 }
 

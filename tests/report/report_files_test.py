@@ -9,9 +9,11 @@ Usage: report_files_test.py CLI [WINDOW_PROGRAM]"""
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 import xml.etree.ElementTree as ET
 
 CLI = sys.argv[1]
@@ -115,13 +117,24 @@ def check_markdown(folder, assessment):
         text = f.read()
     for picture in ("activity", "choices"):
         name = f"my report-{picture}.svg"
-        check(f"](<{name}>)" in text, f"the Markdown does not show {name}")
+        check(f"](my%20report-{picture}.svg)" in text, f"the Markdown does not show {name}")
         path = os.path.join(folder, name)
         check(os.path.exists(path), f"{name} is not beside the Markdown")
         ET.parse(path)
     check("\\<script\\>" in text, "<script> is not escaped in the Markdown")
     check("\n# Not" not in text and "| \\# Not a heading \\| not a cell \\*not bold\\* |" in text,
           "the client's Markdown marks are not escaped")
+    # A name of any bytes, a line break and an escape among them: each picture's
+    # link is one line that names the very file beside the Markdown.
+    hostile = os.path.join(os.fsencode(folder), b"r\nx\x1b[31m (1)\xff#?.md")
+    run(CLI, "report", "--from", assessment, "--format", "md", "-o", hostile)
+    with open(hostile, "rb") as f:
+        lines = f.read().split(b"\n")
+    links = [re.fullmatch(rb"!\[[^\]]*\]\(([^()<>\s]+)\)", line) for line in lines if line.startswith(b"![")]
+    check(len(links) == 2 and all(links), f"the pictures' links are broken: {[l for l in lines if b'](' in l]}")
+    for link in filter(None, links):
+        target = urllib.parse.unquote_to_bytes(link.group(1))
+        check(os.path.exists(os.path.join(os.fsencode(folder), target)), f"{link.group(1)} names no file")
     result = run(CLI, "report", *WORKED, "--format", "md", expect=2)
     check(b"needs -o FILE" in result.stderr, "md to standard output is not refused by name")
 
