@@ -61,6 +61,11 @@ std::string LinkTarget(std::string_view name)
     return target;
 }
 
+bool IsWww(std::string_view three)
+{
+    return std::ranges::all_of(three, [](char c) { return c == 'w' || c == 'W'; });
+}
+
 } // namespace
 
 std::string WriteReportHtml(const ReportDocument& document)
@@ -159,8 +164,16 @@ std::string MarkdownText(std::string_view typed)
             const bool opens = next == ' ' || next == '\t' || next == c;
             const bool atStart = i == 0 && opens && std::string_view("#+-=").find(c) != std::string_view::npos;
             const bool listMark = i == digits && digits > 0 && (c == '.' || c == ')') && (next == ' ' || next == '\t');
-            if (always || atStart || listMark)
+            // Viewers that link bare addresses ("https://", "www.") link
+            // only what they find unescaped; a typed address stays text.
+            const bool scheme = c == ':' && body.substr(i + 1, 2) == "//";
+            const bool www = c == '.' && i >= 3 && IsWww(body.substr(i - 3, 3));
+            if (always || atStart || listMark || scheme || www)
                 markdown += '\\';
+            // An e-mail address is found in the text as rendered, escapes
+            // and all; an invisible word joiner before its "@" breaks it.
+            if (c == '@')
+                markdown += "\u2060";
             markdown += c;
         }
         for (std::size_t i = trail; i < line.size(); ++i)

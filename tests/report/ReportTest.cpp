@@ -60,6 +60,13 @@ TEST(ReportText, EscapesWhatEachFormatWouldReadAsMarkup)
         {"S\xC3\xA3o Paulo \xE2\x80\x94 \xF0\x9F\x8C\xA9", "S\xC3\xA3o Paulo \xE2\x80\x94 \xF0\x9F\x8C\xA9",
          "S\xC3\xA3o Paulo \xE2\x80\x94 \xF0\x9F\x8C\xA9"},
         {"two\nlines", "two\nlines", "two  \nlines"},
+        // Bare addresses that viewers would link stay text; a time stays as typed.
+        {"see https://x.example/a http://b", "see https://x.example/a http://b",
+         "see https\\://x.example/a http\\://b"},
+        {"ftp://f www.example.com WWW.x", "ftp://f www.example.com WWW.x", "ftp\\://f www\\.example.com WWW\\.x"},
+        {"j.doe@example.com mailto:a@b.cd", "j.doe@example.com mailto:a@b.cd",
+         "j.doe\u2060@example.com mailto:a\u2060@b.cd"},
+        {"at 10:30, a.www", "at 10:30, a.www", "at 10:30, a.www"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XmlText(c.typed), c.xml) << c.typed;

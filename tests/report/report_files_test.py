@@ -42,7 +42,7 @@ WORKED = ["--thunder-days", "30", "--length", "10", "--width", "10", "--height",
 # section's end, Markdown's marks.
 HOSTILE = {
     "building": "<script>alert('x')</script> & Co",
-    "address": "&amp; &lt;b&gt; \"quoted\" ]]> <!-- -->",
+    "address": "&amp; &lt;b&gt; \"quoted\" ]]> <!-- --> www.example.invalid j.doe@example.invalid",
     "client": "# Not a heading | not a cell *not bold*",
     "assessor": "1. not a list `code` [link](http://example.invalid)",
     "notes": "Line one <b>bold?</b>\n  indented line\n- not an item\n\ttabbed",
@@ -122,6 +122,8 @@ def check_markdown(folder, assessment):
         check(os.path.exists(path), f"{name} is not beside the Markdown")
         ET.parse(path)
     check("\\<script\\>" in text, "<script> is not escaped in the Markdown")
+    # Addresses typed in the details stay text in viewers that link bare ones.
+    check(re.search(r"[^\\]://|www\.|\w@", text) is None, "a typed address would be linked in the Markdown")
     check("\n# Not" not in text and "| \\# Not a heading \\| not a cell \\*not bold\\* |" in text,
           "the client's Markdown marks are not escaped")
     # A name of any bytes, a line break and an escape among them: each picture's
