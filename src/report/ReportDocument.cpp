@@ -131,7 +131,17 @@ ReportBlock FiguresTable(const ReportData& data)
         const std::optional<Colour> colour = risk ? std::optional(window.riskColour) : std::nullopt;
         table.rows.push_back({Cell(names[i]), Figure(values[i], colour)});
     }
-    for (std::size_t i = CalculatorRecord::TextFieldCount; i < OutputCount; ++i)
+    // The two colours follow the texts: the window's names for them
+    // ("clGreen") mean nothing on paper, so they are said in words, in the
+    // colour itself.
+    const Colour colours[] = {window.riskColour, window.statusColour};
+    std::size_t i = CalculatorRecord::TextFieldCount;
+    for (const Colour colour : colours) {
+        table.rows.push_back({Cell(names[i]), Cell(ColourWords(colour))});
+        table.rows.back().back().colour = colour;
+        ++i;
+    }
+    for (; i < OutputCount; ++i)
         table.rows.push_back({Cell(names[i]), Figure(values[i].empty() ? "(none)" : values[i])});
     return table;
 }
@@ -180,6 +190,18 @@ std::string_view ColourHex(Colour colour)
     case Colour::WindowText: break;
     }
     return "#000000";
+}
+
+std::string_view ColourWords(Colour colour)
+{
+    switch (colour) {
+    case Colour::Navy: return "navy blue";
+    case Colour::Green: return "green";
+    case Colour::Red: return "red";
+    case Colour::BtnText:
+    case Colour::WindowText: break;
+    }
+    return "the usual text colour (black)";
 }
 
 ReportMeta ReportMetaNow()

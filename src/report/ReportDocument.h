@@ -56,4 +56,8 @@ ReportMeta ReportMetaNow();
 // window's text colours are black.
 std::string_view ColourHex(Colour colour);
 
+// A colour as the report says it: "green" for Colour::Green, "the usual
+// text colour (black)" for the window's text colours.
+std::string_view ColourWords(Colour colour);
+
 } // namespace lightning

@@ -3,10 +3,12 @@
 // window's own Compute Risks.
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "calculator/Commands.h"
+#include "calculator/OutputFields.h"
 #include "model/RiskModel.h"
 #include "report/Charts.h"
 #include "report/ReportData.h"
@@ -215,6 +217,40 @@ TEST(ReportDocument, ShowsTheDetailsAndTheMarksItsFiguresAreWrittenWith)
     EXPECT_NE(html.find("decimal mark &quot;,&quot;, group mark &quot;.&quot;"), std::string::npos);
     EXPECT_NE(html.find("R = 0,001"), std::string::npos); // the threshold's label in the picture
     EXPECT_NE(html.find("A = 0,7"), std::string::npos);
+}
+
+// The window's colours are named for its toolkit ("clGreen"); a reader of
+// the report gets them in words, in every format.
+TEST(ReportDocument, SaysTheColoursInWords)
+{
+    struct Case {
+        const char* thunderDays;
+        const char* riskColour;
+        const char* statusColour;
+    } cases[] = {
+        {"30", "green", "the usual text colour (black)"},
+        {"3000", "red", "red"},
+        {"0", "navy blue", "the usual text colour (black)"},
+        {"x", "the usual text colour (black)", "the usual text colour (black)"},
+    };
+    for (const Case& c : cases) {
+        CalculatorRecord inputs = Worked();
+        inputs[F::ThunderDays] = c.thunderDays;
+        const ReportDocument document = ComposeReport(BuildReportData(inputs, Point, {}), {"2026-12-16", "1.0.0"});
+        std::map<std::string, ReportCell> shown;
+        for (const ReportBlock& block : document.blocks)
+            for (const auto& row : block.rows)
+                if (row.size() == 2)
+                    shown[row[0].text] = row[1];
+        EXPECT_EQ(shown["Risk colour"].text, c.riskColour) << c.thunderDays;
+        EXPECT_EQ(shown["status colour"].text, c.statusColour) << c.thunderDays;
+        const std::string html = WriteReportHtml(document);
+        const std::string markdown = WriteReportMarkdown(document, [](std::string_view) { return "p.svg"; });
+        for (const Colour colour : {Colour::Navy, Colour::Green, Colour::Red, Colour::BtnText, Colour::WindowText}) {
+            EXPECT_EQ(html.find(ColourName(colour)), std::string::npos) << c.thunderDays;
+            EXPECT_EQ(markdown.find(ColourName(colour)), std::string::npos) << c.thunderDays;
+        }
+    }
 }
 
 } // namespace
