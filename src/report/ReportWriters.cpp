@@ -17,7 +17,8 @@ p { white-space: pre-wrap; margin: .4em 0; }
 table { border-collapse: collapse; margin: .4em 0; }
 th, td { border: 1px solid #bbb; padding: 2px 8px; text-align: left; vertical-align: top; }
 th { background: #eee; }
-td.figure { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: pre; }
+td.figure { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: pre-wrap; }
+h1, h2, p, th, td, figcaption { overflow-wrap: anywhere; word-break: break-word; }
 pre { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 8pt; white-space: pre-wrap;
       overflow-wrap: anywhere; background: #f4f4f4; padding: .5em; border: 1px solid #ddd; }
 figure { margin: .8em 0; break-inside: avoid; page-break-inside: avoid; }

@@ -198,6 +198,11 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
     fixed.setStyleHint(QFont::Monospace);
     fixed.setPointSizeF(7.5);
     document->setDefaultFont(font);
+    // A long unbroken text (a building's name of thousands of letters) breaks
+    // anywhere rather than running off the page.
+    QTextOption wrapping = document->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(wrapping);
 
     QTextCursor cursor(document.get());
     // One edit: the layout runs once at its end, not after every insertion.

@@ -3,6 +3,7 @@
 // window's own Compute Risks.
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,57 @@ TEST(ReportDocument, SaysTheColoursInWords)
             EXPECT_EQ(markdown.find(ColourName(colour)), std::string::npos) << c.thunderDays;
         }
     }
+}
+
+// The declarations of each selector of a style sheet, whatever media rule
+// holds them: "td" -> "border: ...; overflow-wrap: ...;".
+std::map<std::string, std::string> DeclarationsBySelector(std::string_view css)
+{
+    std::map<std::string, std::string> found;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t open = css.find('{', from);
+        if (open == std::string_view::npos)
+            break;
+        std::string_view selectors = css.substr(from, open - from);
+        if (selectors.find('@') != std::string_view::npos) {
+            from = open + 1;
+            continue;
+        }
+        const std::size_t close = css.find('}', open);
+        const std::string_view declarations = css.substr(open + 1, close - open - 1);
+        while (!selectors.empty()) {
+            const std::size_t comma = std::min(selectors.find(','), selectors.size());
+            std::string_view one = selectors.substr(0, comma);
+            while (!one.empty() && std::isspace(static_cast<unsigned char>(one.front())))
+                one.remove_prefix(1);
+            while (!one.empty() && std::isspace(static_cast<unsigned char>(one.back())))
+                one.remove_suffix(1);
+            found[std::string(one)] += std::string(declarations) + ";";
+            selectors.remove_prefix(std::min(comma + 1, selectors.size()));
+        }
+        from = close + 1;
+        while (from < css.size() && (css[from] == '}' || std::isspace(static_cast<unsigned char>(css[from]))))
+            ++from;
+    }
+    return found;
+}
+
+// A long unbroken text the user typed (a building's name of 64 KiB) wraps
+// within the page, on screen and in print, in the table's cells too.
+TEST(ReportHtml, LongUnbrokenTextsWrapWithinThePage)
+{
+    const ReportData data = BuildReportData(Worked(), Point, {std::string(65536, 'B'), "", "", "", "x"});
+    const std::string html = WriteReportHtml(ComposeReport(data, {"2026-12-16", "1.0.0"}));
+    const std::size_t start = html.find("<style>") + 7;
+    const auto rules = DeclarationsBySelector(std::string_view(html).substr(start, html.find("</style>") - start));
+    for (const char* element : {"h1", "h2", "p", "th", "td", "figcaption"}) {
+        ASSERT_TRUE(rules.contains(element)) << element;
+        EXPECT_NE(rules.at(element).find("overflow-wrap: anywhere"), std::string::npos) << element;
+        EXPECT_NE(rules.at(element).find("word-break: break-word"), std::string::npos) << element;
+    }
+    // A figure keeps its blanks but may still wrap.
+    EXPECT_EQ(rules.at("td.figure").find("white-space: pre;"), std::string::npos);
 }
 
 } // namespace

@@ -237,6 +237,30 @@ def check_pdf(folder, assessment):
         check(f.read() == before, "a failed --report changed the PDF already there")
 
 
+def check_pdf_long_name(folder):
+    """A building's name of 64 KiB in one word wraps within the page: every
+    letter of it is in the PDF's text, no word reaches past the right margin,
+    and every figure is still there."""
+    name = "B" * 65536
+    assessment = write_assessment(folder, {"building": name, "notes": "N" * 4000})
+    pdf = os.path.join(folder, "long.pdf")
+    env = dict(os.environ, LC_ALL="en_US.UTF-8")
+    result = subprocess.run([WINDOW, "--report", pdf, assessment], capture_output=True, env=env)
+    check(result.returncode == 0, f"--report of a long name exits {result.returncode}")
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, check=True).stdout.decode()
+    # The title and the details' cell each hold the name; the footer elides it.
+    check(text.count("B") >= 2 * len(name), f"{text.count('B')} letters of the name in the PDF, not all")
+    flat = " ".join(text.split())
+    computed = compute_json(*WORKED)
+    for label, shown in computed["window"].items():
+        if isinstance(shown, str) and label not in ("Risk colour", "status colour", "verdict"):
+            check(" ".join(shown.split()) in flat, f"{label} {shown!r} is not in the long name's PDF")
+    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, check=True).stdout.decode()
+    width = float(re.search(r'<page width="([0-9.]+)"', boxes).group(1))
+    right = max(float(x) for x in re.findall(r'xMax="([0-9.]+)"', boxes))
+    check(right <= width - 30, f"a word reaches {right} on a page {width} wide")
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         assessment = write_assessment(folder, HOSTILE)
@@ -246,6 +270,7 @@ def main():
         check_failing_run(folder)
         if WINDOW:
             check_pdf(folder, assessment)
+            check_pdf_long_name(folder)
     print(f"{len(failures)} failures")
     return 1 if failures else 0
 
