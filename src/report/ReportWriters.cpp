@@ -27,7 +27,7 @@ figcaption { font-size: 9.5pt; color: #333; }
 @page { size: auto; margin: 14mm; }
 @media print {
   body { max-width: none; margin: 0; padding: 0; font-size: 9.5pt; }
-  h2 { break-after: avoid; page-break-after: avoid; }
+  h1, h2 { break-after: avoid; page-break-after: avoid; }
   table, pre { break-inside: avoid; page-break-inside: avoid; }
 }
 )css";

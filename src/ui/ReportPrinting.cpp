@@ -176,6 +176,42 @@ void InsertTable(QTextCursor& cursor, const ReportBlock& block, const QFont& fon
     cursor.movePosition(QTextCursor::End);
 }
 
+// A heading whose text would begin only on the next page begins that page
+// itself, rather than end its page alone. Each break moves what follows, so
+// the headings are taken in order, each laid out anew.
+void KeepHeadingsWithTheirText(QTextDocument& document)
+{
+    const qreal pageHeight = document.pageSize().height();
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    // The page of a block's first line: a line that does not fit is moved
+    // to the next page within its block, which stays where it began. Its
+    // middle, as its top lies on the page's edge only to the layout's
+    // rounding.
+    const auto pageOf = [&](const QTextBlock& block) {
+        const QTextLine line = block.layout()->lineAt(0);
+        const qreal middle =
+            layout.blockBoundingRect(block).top() + (line.isValid() ? line.y() + line.height() / 2 : 0);
+        return static_cast<int>(middle / pageHeight);
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() != 2)
+            continue;
+        // What it heads: the next block that holds something (a table is
+        // entered by an empty block, then its first cell's).
+        QTextBlock next = block.next();
+        while (next.isValid() && next.length() <= 1)
+            next = next.next();
+        if (!next.isValid())
+            continue;
+        document.pageCount(); // lays the document out as it stands
+        if (pageOf(next) > pageOf(block)) {
+            QTextBlockFormat format;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).mergeBlockFormat(format);
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, QPaintDevice* device)
@@ -230,6 +266,9 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
             QFont heading = font;
             heading.setPointSizeF(11);
             newBlock(12);
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setHeadingLevel(2);
+            cursor.setBlockFormat(format);
             cursor.insertText(FromUtf8(block.text), TextFormat(heading, {}, true));
             break;
         }
@@ -283,6 +322,7 @@ void PaintReport(const ReportDocument& report, QPagedPaintDevice& device)
     const qreal footer = 16 * point;
     const std::unique_ptr<QTextDocument> document = ReportTextDocument(report, &device);
     document->setPageSize(QSizeF(paper.width(), paper.height() - footer));
+    KeepHeadingsWithTheirText(*document);
     const int pages = document->pageCount();
     const qreal pageHeight = document->pageSize().height();
 

@@ -6,6 +6,7 @@ the PDF's text as pdftotext reads it. Every figure is held against what
 
 Usage: report_files_test.py CLI [WINDOW_PROGRAM]"""
 
+import html
 import json
 import math
 import os
@@ -261,6 +262,44 @@ def check_pdf_long_name(folder):
     check(right <= width - 30, f"a word reaches {right} on a page {width} wide")
 
 
+HEADINGS = ["Notes", "Verdict", "Inputs", "Figures", "Breakdown", "Risk against lightning activity",
+            "What each choice weighs", "Method"]
+
+
+def lonely_headings(pdf):
+    """The headings that end their page: no line of the page's text below
+    them but its footer."""
+    layout = subprocess.run(["pdftotext", "-bbox-layout", pdf, "-"], capture_output=True, check=True).stdout.decode()
+    found = []
+    for number, page in enumerate(re.findall(r"<page .*?</page>", layout, re.S), 1):
+        lines = []
+        for line in re.findall(r"<line (.*?)</line>", page, re.S):
+            box = re.search(r'yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)"', line)
+            words = " ".join(html.unescape(word) for word in re.findall(r">([^<]*)</word>", line))
+            lines.append((float(box.group(1)), float(box.group(2)), words))
+        footer = [top for top, _, words in lines if re.search(r"page \d+ of \d+", words)]
+        check(len(footer) == 1, f"{pdf} page {number}: no footer")
+        body = [line for line in lines if footer and line[1] < footer[0] - 2]
+        found += [(number, words) for _, bottom, words in body
+                  if words in HEADINGS and not any(top > bottom for top, _, _ in body)]
+    return found
+
+
+def check_pdf_headings(folder):
+    """A heading begins the page its text begins on. Notes of these lengths
+    move the report's headings to the foot of a page in turn: the pictures',
+    a table's."""
+    env = dict(os.environ, LC_ALL="en_US.UTF-8")
+    for lines in (0, 12, 21, 48):
+        notes = "\n".join(f"note {i}" for i in range(1, lines + 1))
+        assessment = write_assessment(folder, {"building": "Headings", "notes": notes})
+        pdf = os.path.join(folder, "headings.pdf")
+        result = subprocess.run([WINDOW, "--report", pdf, assessment], capture_output=True, env=env)
+        check(result.returncode == 0, f"--report with {lines} lines of notes exits {result.returncode}")
+        lonely = lonely_headings(pdf)
+        check(not lonely, f"with {lines} lines of notes, headings end their page: {lonely}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         assessment = write_assessment(folder, HOSTILE)
@@ -271,6 +310,7 @@ def main():
         if WINDOW:
             check_pdf(folder, assessment)
             check_pdf_long_name(folder)
+            check_pdf_headings(folder)
     print(f"{len(failures)} failures")
     return 1 if failures else 0
 
