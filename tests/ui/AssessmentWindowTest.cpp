@@ -24,6 +24,7 @@
 #include "calculator/OutputFields.h"
 #include "calculator/Report.h"
 #include "report/ReportData.h"
+#include "report/ReportDocument.h"
 #include "ui/AssessmentActions.h"
 #include "ui/ReportPrinting.h"
 
@@ -323,7 +324,11 @@ private slots:
                                                       QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(pdftotext.waitForFinished(30000));
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        for (std::string_view figure : OutputValues(data.result.window))
+        auto figures = OutputValues(data.result.window);
+        // The report says the window's two colours in words.
+        figures[CalculatorRecord::TextFieldCount] = ColourWords(data.result.window.riskColour);
+        figures[CalculatorRecord::TextFieldCount + 1] = ColourWords(data.result.window.statusColour);
+        for (std::string_view figure : figures)
             QVERIFY2(text.contains(QString::fromUtf8(figure.data(), static_cast<qsizetype>(figure.size())).trimmed()),
                      std::string(figure).c_str());
         QVERIFY(text.contains(QStringLiteral("Mountains > 900m")));
