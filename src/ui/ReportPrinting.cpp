@@ -204,7 +204,9 @@ void KeepHeadingsWithTheirText(QTextDocument& document)
         if (!next.isValid())
             continue;
         document.pageCount(); // lays the document out as it stands
-        if (pageOf(next) > pageOf(block)) {
+        // A heading that already begins its page keeps it.
+        const bool firstOnPage = !block.previous().isValid() || pageOf(block.previous()) < pageOf(block);
+        if (pageOf(next) > pageOf(block) && !firstOnPage) {
             QTextBlockFormat format;
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QTextCursor(block).mergeBlockFormat(format);
