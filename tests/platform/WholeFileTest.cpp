@@ -1,0 +1,227 @@
+// Files written whole: what a new file and an existing one become, and
+// what a writer that dies on the way leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/WholeFile.h"
+
+namespace lightning {
+namespace {
+
+// A fresh folder of the test's own, removed with what it holds.
+class Folder {
+public:
+    Folder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lightning-platform-test.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~Folder()
+    {
+        for (const std::string& name : names()) {
+            const std::string path = file(name);
+            if (::unlink(path.c_str()) != 0)
+                ::rmdir(path.c_str());
+        }
+        ::rmdir(path_.c_str());
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        if (DIR* folder = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(folder)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    found.push_back(name);
+            }
+            ::closedir(folder);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string Read(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Put(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status{};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+std::string WriteError(const std::string& path, std::string_view bytes)
+{
+    try {
+        WriteWholeFile(path, bytes);
+    } catch (const WholeFileError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(WholeFile, a_new_file_gets_the_umask_mode_and_an_existing_one_keeps_its_own)
+{
+    Folder folder;
+    const mode_t mask = ::umask(022);
+    const struct Case {
+        const char* name;
+        std::string file;
+        int existingMode; // -1: no file before
+        mode_t expected;
+    } cases[] = {
+        {"a new file", "new.txt", -1, 0644},
+        {"an existing private file", "private.txt", 0600, 0600},
+        {"an existing read-only file", "frozen.txt", 0444, 0444},
+        {"an existing shared file", "shared.txt", 0664, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(c.file);
+        if (c.existingMode >= 0) {
+            Put(path, "old\n");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        WriteWholeFile(path, "new\n");
+        EXPECT_EQ(Read(path), "new\n");
+        EXPECT_EQ(ModeOf(path), c.expected);
+    }
+    ::umask(mask);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"frozen.txt", "new.txt", "private.txt", "shared.txt"}))
+        << "nothing beside the files";
+}
+
+TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
+{
+    Folder folder;
+    Put(folder.file("kept.txt"), "old\n");
+    ASSERT_EQ(::mkdir(folder.file("dir").c_str(), 0755), 0);
+    const struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"a folder", folder.file("dir"), "Is a directory"},
+        {"a name ending in a slash", folder.file("new/"), "Is a directory"},
+        {"a missing folder", folder.file("missing/new.txt"), "No such file or directory"},
+        {"a file taken for a folder", folder.file("kept.txt/new.txt"), "Not a directory"},
+        {"no name", "", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WriteError(c.path, "new\n"), "cannot write \"" + c.path + "\": " + c.reason);
+    }
+    {
+        WholeFile dropped(folder.file("kept.txt"));
+        dropped.write("never committed\n");
+    }
+    EXPECT_EQ(Read(folder.file("kept.txt")), "old\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "kept.txt"}));
+}
+
+// Runs `work` in a child process and returns how it ended: its exit code,
+// or 128 + the signal that ended it.
+template <typename Work>
+int InChild(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole)
+{
+    const std::string big(std::size_t{1} << 20, 'x');
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+        {
+            SCOPED_TRACE("past the file size limit");
+            Folder folder;
+            const std::string path = folder.file("r.pdf");
+            if (existing)
+                Put(path, "old\n");
+            const std::vector<std::string> before = folder.names();
+            const int ended = InChild([&] {
+                const rlimit limit{8192, 8192};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_DFL);
+                WriteWholeFile(path, big);
+            });
+            EXPECT_EQ(ended, 128 + SIGXFSZ);
+            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
+            if (existing) {
+                EXPECT_EQ(Read(path), "old\n");
+            }
+        }
+        {
+            SCOPED_TRACE("SIGKILL in the middle of the write");
+            Folder folder;
+            const std::string path = folder.file("r.pdf");
+            if (existing)
+                Put(path, "old\n");
+            const std::vector<std::string> before = folder.names();
+            const int ended = InChild([&] {
+                WholeFile file(path);
+                file.write(big);
+                // Written but not committed: killed here.
+                ::kill(::getpid(), SIGKILL);
+            });
+            EXPECT_EQ(ended, 128 + SIGKILL);
+            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
+            if (existing) {
+                EXPECT_EQ(Read(path), "old\n");
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lightning
