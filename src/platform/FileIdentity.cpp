@@ -25,6 +25,28 @@ bool SameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int link = 0; link < 40; ++link) {
+        struct stat status{};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() == '/') {
+            current = std::move(target);
+        } else {
+            const std::size_t slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+    }
+    return current;
+}
+
 std::string ReadRegularFile(const std::string& path, std::size_t limit)
 {
     // Non-blocking, so that opening a FIFO returns at once; the type is

@@ -19,6 +19,12 @@ public:
 // path that names nothing yet names no file another path names.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The name a write of `path` lands on: `path` with its links followed one
+// after another, each read relative to its own folder, until a name that
+// is no link (or names nothing: the target of a dangling link). Stops after
+// 40 links, where the kernel would say ELOOP, at the last link reached.
+std::string FollowLinks(const std::string& path);
+
 // The content of the regular file at `path`, at most `limit` + 1 bytes, so
 // a caller can tell a file over its limit. A pipe, device, socket or folder
 // is refused before anything is read, and opening one never blocks: a FIFO

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
 
 namespace lightning {
@@ -107,9 +108,7 @@ WholeFile::WholeFile(const std::string& path) : path_(path)
     if (path.empty())
         fail(ENOENT);
     struct stat status{};
-    const bool exists = ::stat(path.c_str(), &status) == 0;
-    const int statError = errno;
-    if (exists && !S_ISREG(status.st_mode)) {
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         if (S_ISDIR(status.st_mode))
             fail(EISDIR);
         // A device, pipe or socket is written as it is: a new file renamed
@@ -121,23 +120,19 @@ WholeFile::WholeFile(const std::string& path) : path_(path)
         return;
     }
 
+    // A link's target is written, created if it is missing; the link stays.
+    target_ = FollowLinks(path);
     mode_t mode = 0;
-    if (exists) {
-        // Through links, to the file itself: renaming over a link would
-        // replace the link and leave the file it names as it was.
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (real == nullptr)
-            fail(errno);
-        target_ = real;
-        std::free(real);
+    if (::stat(target_.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            fail(S_ISDIR(status.st_mode) ? EISDIR : EEXIST);
         existed_ = true;
         mode = status.st_mode & 0777;
     } else {
-        if (statError != ENOENT)
-            fail(statError);
-        if (path.back() == '/')
+        if (errno != ENOENT)
+            fail(errno);
+        if (target_.back() == '/')
             fail(EISDIR);
-        target_ = path;
         mode = NewFileMode();
     }
     const std::size_t slash = target_.rfind('/');

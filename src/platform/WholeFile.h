@@ -33,10 +33,11 @@ public:
 // without unnamed files the new file carries that name from the start.
 // A caught signal that ends the program removes such a named file first.
 //
-// An existing file is replaced through its links, which stay links, and
-// keeps its permissions; a new one gets 0666 less the umask. A device, pipe
-// or socket (/dev/null, /dev/stdout) cannot be replaced and is written
-// directly, so it gets the bytes as they come.
+// A link is followed, one after another, to the name it points to, which is
+// written (created if it is missing) while the link stays a link. An
+// existing file keeps its permissions; a new one gets 0666 less the umask.
+// A device, pipe or socket (/dev/null, /dev/stdout) cannot be replaced and
+// is written directly, so it gets the bytes as they come.
 class WholeFile {
 public:
     // Opens the new file; throws WholeFileError (a folder, a missing
@@ -66,7 +67,7 @@ private:
 
     int fd_ = -1;
     std::string path_;      // as given, for messages
-    std::string target_;    // the name the new file gets
+    std::string target_;    // the name the new file gets: the path, its links followed
     std::string folder_;    // the target's folder with its "/", or ""
     std::string base_;      // the target's name in it
     bool direct_ = false;   // a device or pipe, written as it is

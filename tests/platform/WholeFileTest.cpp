@@ -1,5 +1,5 @@
-// Files written whole: what a new file and an existing one become, and
-// what a writer that dies on the way leaves.
+// Files written whole: what a new file, an existing one and a link become,
+// and what a writer that dies on the way leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +89,12 @@ mode_t ModeOf(const std::string& path)
     return status.st_mode & 07777;
 }
 
+bool IsLink(const std::string& path)
+{
+    struct stat status{};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 std::string WriteError(const std::string& path, std::string_view bytes)
 {
     try {
@@ -128,6 +134,44 @@ TEST(WholeFile, a_new_file_gets_the_umask_mode_and_an_existing_one_keeps_its_own
     ::umask(mask);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"frozen.txt", "new.txt", "private.txt", "shared.txt"}))
         << "nothing beside the files";
+}
+
+TEST(WholeFile, a_link_stays_a_link_and_the_file_it_names_is_written_even_when_missing)
+{
+    Folder folder;
+    ASSERT_EQ(::mkdir(folder.file("sub").c_str(), 0755), 0);
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        std::string written;                                     // the name the test writes
+        std::string created;                                     // where the bytes must land
+    } cases[] = {
+        {"a dangling link", {{"dangling.lrisk", "nowhere.lrisk"}}, "dangling.lrisk", "nowhere.lrisk"},
+        {"two dangling links in a row", {{"first.lrisk", "second.lrisk"}, {"second.lrisk", "last.lrisk"}},
+         "first.lrisk", "last.lrisk"},
+        {"a dangling link into a folder", {{"into.lrisk", "sub/inner.lrisk"}}, "into.lrisk", "sub/inner.lrisk"},
+        {"a link in a folder, read from that folder", {{"sub/up.lrisk", "../above.lrisk"}}, "sub/up.lrisk",
+         "above.lrisk"},
+        {"an absolute dangling link", {{"absolute.lrisk", folder.file("sub/far.lrisk")}}, "absolute.lrisk",
+         "sub/far.lrisk"},
+        {"a link to an existing file", {{"old-link.lrisk", "old.lrisk"}}, "old-link.lrisk", "old.lrisk"},
+    };
+    Put(folder.file("old.lrisk"), "old\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, to] : c.links)
+            ASSERT_EQ(::symlink(to.c_str(), folder.file(name).c_str()), 0);
+        WriteWholeFile(folder.file(c.written), std::string("bytes of ") + c.name);
+        for (const auto& [name, to] : c.links)
+            EXPECT_TRUE(IsLink(folder.file(name))) << name << " is still a link";
+        EXPECT_FALSE(IsLink(folder.file(c.created)));
+        EXPECT_EQ(Read(folder.file(c.created)), std::string("bytes of ") + c.name);
+    }
+
+    ASSERT_EQ(::symlink("loop-b", folder.file("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", folder.file("loop-b").c_str()), 0);
+    EXPECT_NE(WriteError(folder.file("loop-a"), "x").find("Too many levels of symbolic links"), std::string::npos);
+    EXPECT_TRUE(IsLink(folder.file("loop-a")));
 }
 
 TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
