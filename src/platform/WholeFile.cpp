@@ -112,10 +112,22 @@ WholeFile::WholeFile(const std::string& path) : path_(path)
         if (S_ISDIR(status.st_mode))
             fail(EISDIR);
         // A device, pipe or socket is written as it is: a new file renamed
-        // over it would replace it.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0)
+        // over it would replace it. Non-blocking, so that a pipe with no
+        // reader fails here instead of waiting for one.
+        fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) {
+            if (errno == ENXIO && S_ISFIFO(status.st_mode))
+                throw WholeFileError("cannot write \"" + TerminalText(path) +
+                                     "\": it is a pipe that no program is reading");
             fail(errno);
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd_);
+            fd_ = -1;
+            fail(error);
+        }
         direct_ = true;
         return;
     }

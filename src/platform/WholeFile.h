@@ -37,11 +37,12 @@ public:
 // written (created if it is missing) while the link stays a link. An
 // existing file keeps its permissions; a new one gets 0666 less the umask.
 // A device, pipe or socket (/dev/null, /dev/stdout) cannot be replaced and
-// is written directly, so it gets the bytes as they come.
+// is written directly, so it gets the bytes as they come; a pipe that no
+// program reads is refused at once instead of waiting for a reader.
 class WholeFile {
 public:
     // Opens the new file; throws WholeFileError (a folder, a missing
-    // folder, no permission).
+    // folder, no permission, a pipe nothing reads).
     explicit WholeFile(const std::string& path);
     // Without commit(): the new file is dropped and the old one stays.
     ~WholeFile();

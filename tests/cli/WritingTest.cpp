@@ -1,5 +1,5 @@
 // The files the program writes against a hostile folder: links that name
-// nothing yet.
+// nothing yet and pipes that nothing reads.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -47,6 +47,21 @@ TEST(Writing, a_dangling_link_is_followed_to_the_file_it_names_which_is_created)
             << "the file they name is created";
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dangling.lrisk", "nowhere.lrisk", "twice.lrisk"}));
     }
+}
+
+TEST(Writing, a_pipe_that_nothing_reads_is_refused_at_once)
+{
+    TemporaryFolder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A wait for a reader would hang here until the test's time limit.
+    for (const std::string option : {"--save", "-o"}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome = RunProgram(With({"compute", option, pipe}, Worked));
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.err, "lightning-risk-cli: cannot write \"" + pipe + "\": it is a pipe that no program is reading\n");
+    }
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe"});
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Files written whole: what a new file, an existing one and a link become,
-// and what a writer that dies on the way leaves.
+// Files written whole: what a new file, an existing one, a link and a pipe
+// become, and what a writer that dies on the way leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +172,27 @@ TEST(WholeFile, a_link_stays_a_link_and_the_file_it_names_is_written_even_when_m
     ASSERT_EQ(::symlink("loop-a", folder.file("loop-b").c_str()), 0);
     EXPECT_NE(WriteError(folder.file("loop-a"), "x").find("Too many levels of symbolic links"), std::string::npos);
     EXPECT_TRUE(IsLink(folder.file("loop-a")));
+}
+
+TEST(WholeFile, a_pipe_is_written_as_it_is_and_one_without_a_reader_is_refused_at_once)
+{
+    Folder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // No reader: refused instead of waiting for one (a wait would hang
+    // this test until its time limit).
+    EXPECT_EQ(WriteError(pipe, "abc"), "cannot write \"" + pipe + "\": it is a pipe that no program is reading");
+
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    WriteWholeFile(pipe, "through the pipe\n");
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 17);
+    EXPECT_EQ(std::string(got), "through the pipe\n");
+    ::close(reader);
+
+    WriteWholeFile("/dev/null", "gone\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe"}) << "the pipe stays a pipe";
 }
 
 TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
