@@ -20,6 +20,7 @@
 #include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
 #include "platform/TerminalText.h"
+#include "platform/WholeFile.h"
 #include "report/Charts.h"
 #include "report/ReportWriters.h"
 
@@ -350,16 +351,17 @@ int Report(const Options& options, const RegionalMarks& marks, ByteSink& out, By
         out.write(options.picture == "choices" ? ChoicesChartSvg(data) : ActivityChartSvg(data));
         break;
     case ReportFormat::Markdown: {
+        // The text and its pictures are one report: all are written in full
+        // before any takes its name, so a failure leaves every old file.
         const ReportDocument document = ComposeReport(data, ReportMetaNow());
-        for (const ReportBlock& block : document.blocks) {
-            if (block.kind != BlockKind::Picture)
-                continue;
-            OutputFile picture(PictureFile(options.output, block.name).first);
-            picture.write(DrawingSvg(block.picture));
-            picture.commit();
-        }
-        out.write(WriteReportMarkdown(
+        WholeFiles files;
+        WholeFile& markdown = files.add(options.output);
+        for (const ReportBlock& block : document.blocks)
+            if (block.kind == BlockKind::Picture)
+                files.add(PictureFile(options.output, block.name).first).write(DrawingSvg(block.picture));
+        markdown.write(WriteReportMarkdown(
             document, [&](std::string_view name) { return PictureFile(options.output, name).second; }));
+        files.commit();
         break;
     }
     }
@@ -434,13 +436,15 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
         }
         const RegionalMarks marks = ChooseMarks(options);
 
+        if (options.command == Command::Batch && options.output != "-" && IsTheInput(options.output, options, console))
+            throw UsageError("batch: the output " + Quoted(options.output) +
+                             " is the input file, which writing it would replace; name another file");
+
+        // A Markdown report writes its files itself, as one.
+        const bool markdown = options.command == Command::Report && options.format == ReportFormat::Markdown;
         std::unique_ptr<OutputFile> file;
-        if (options.output != "-") {
-            if (options.command == Command::Batch && IsTheInput(options.output, options, console))
-                throw UsageError("batch: the output " + Quoted(options.output) +
-                                 " is the input file, which writing it would replace; name another file");
+        if (options.output != "-" && !markdown)
             file = std::make_unique<OutputFile>(options.output);
-        }
         ByteSink& out = file ? static_cast<ByteSink&>(*file) : console.out;
 
         int code = 0;
@@ -470,6 +474,8 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
     } catch (const UsageError& error) {
         Say(console.err, error.what(), "(lightning-risk-cli --help shows the options)\n");
     } catch (const FileError& error) {
+        Say(console.err, error.what());
+    } catch (const WholeFileError& error) {
         Say(console.err, error.what());
     } catch (const AssessmentError& error) {
         Say(console.err, error.what());

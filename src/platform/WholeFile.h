@@ -58,9 +58,11 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    // commit() in two steps: prepare() does what can fail for reasons of
-    // the disk (the sync, a name of its own when `ownName` or when the
-    // target exists), place() only the last link or rename.
+    friend class WholeFiles;
+    // commit() in two steps, for files that take their names together:
+    // prepare() does what can fail for reasons of the disk (the sync, a
+    // name of its own when `ownName` or when the target exists), place()
+    // only the last link or rename.
     void prepare(bool ownName);
     void place();
     void discard() noexcept;
@@ -77,6 +79,29 @@ private:
     bool prepared_ = false;
     int guard_ = -1;        // the signal guard's slot for temporary_, or -1
     std::string temporary_; // the new file's own name, when it has one
+};
+
+// Several files that are one whole, like a report and its pictures: each is
+// written in full, and only when all are written, synced and linked to
+// names of their own (".name.XXXXXX") are they renamed to their names, one
+// right after the other. A failure before the renames leaves every old file
+// as it was. The renames themselves need no new data on the disk and fail
+// only on an I/O error or a file system gone read-only; then the files
+// renamed before keep their new content. SIGKILL after the links leaves
+// the ".name.XXXXXX" names (a caught signal removes them).
+class WholeFiles {
+public:
+    WholeFiles() = default;
+    WholeFiles(const WholeFiles&) = delete;
+    WholeFiles& operator=(const WholeFiles&) = delete;
+
+    // Opens one more file of the whole; throws WholeFileError.
+    WholeFile& add(const std::string& path);
+    // Throws WholeFileError.
+    void commit();
+
+private:
+    std::vector<std::unique_ptr<WholeFile>> files_;
 };
 
 // `bytes` as the whole content of the file at `path`, through a WholeFile.

@@ -1,5 +1,6 @@
 // The files the program writes against a hostile folder: links that name
-// nothing yet and pipes that nothing reads.
+// nothing yet, pipes that nothing reads, and a report whose last file cannot
+// be written.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,6 +33,13 @@ bool IsLink(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// A saved assessment of the worked building at `path`.
+void SaveWorked(const std::string& path)
+{
+    const Outcome saved = RunProgram(With({"compute", "--save", path}, Worked));
+    ASSERT_EQ(saved.code, 0) << saved.err;
+}
+
 TEST(Writing, a_dangling_link_is_followed_to_the_file_it_names_which_is_created)
 {
     for (const std::string option : {"--save", "-o"}) {
@@ -62,6 +70,70 @@ TEST(Writing, a_pipe_that_nothing_reads_is_refused_at_once)
         EXPECT_EQ(outcome.err, "lightning-risk-cli: cannot write \"" + pipe + "\": it is a pipe that no program is reading\n");
     }
     EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe"});
+}
+
+// The program run with files limited to `limit` bytes and SIGXFSZ ignored,
+// so that a write past the limit fails as a full disk would.
+Outcome RunWithFileSizeLimit(const std::vector<std::string>& arguments, rlim_t limit, const std::string& folder)
+{
+    std::vector<std::string> texts{LIGHTNING_CLI_PROGRAM};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const std::string outPath = folder + "/stdout", errPath = folder + "/stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(127);
+        const rlimit sizes{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &sizes);
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            break;
+    Outcome outcome;
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = ReadWholeFile(outPath);
+    outcome.err = ReadWholeFile(errPath);
+    return outcome;
+}
+
+TEST(Writing, a_markdown_report_whose_text_cannot_be_written_leaves_every_old_file)
+{
+    TemporaryFolder folder, logs, sizes;
+    // Notes long enough that the report's text is larger than either
+    // picture: a limit that lets the pictures through stops the text.
+    const std::string a = folder.file("a.lrisk");
+    SaveWorked(a);
+    nlohmann::ordered_json assessment = nlohmann::ordered_json::parse(ReadWholeFile(a));
+    assessment["details"]["notes"] = std::string(40000, 'n');
+    WriteWholeFile(a, assessment.dump(2));
+
+    const Outcome full = RunProgram({"report", "--format", "md", "--from", a, "-o", sizes.file("r.md")});
+    ASSERT_EQ(full.code, 0) << full.err;
+    const rlim_t limit = std::max(ReadWholeFile(sizes.file("r-activity.svg")).size(),
+                                  ReadWholeFile(sizes.file("r-choices.svg")).size()) + 1;
+    ASSERT_GT(ReadWholeFile(sizes.file("r.md")).size(), limit) << "the text is the file past the limit";
+
+    const std::vector<std::string> names = {"r-activity.svg", "r-choices.svg", "r.md"};
+    for (const std::string& name : names)
+        WriteWholeFile(folder.file(name), "old " + name);
+    const std::vector<std::string> before = folder.names();
+    const Outcome outcome =
+        RunWithFileSizeLimit({"report", "--format", "md", "--from", a, "-o", folder.file("r.md")}, limit, logs.path());
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.err, "lightning-risk-cli: cannot write \"" + folder.file("r.md") + "\": File too large\n");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadWholeFile(folder.file(name)), "old " + name) << "no file of the report changes";
+    EXPECT_EQ(folder.names(), before);
 }
 
 } // namespace

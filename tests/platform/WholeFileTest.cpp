@@ -1,5 +1,5 @@
-// Files written whole: what a new file, an existing one, a link and a pipe
-// become, and what a writer that dies on the way leaves.
+// Files written whole: what a new file, an existing one, a link, a pipe and
+// a set of files become, and what a writer that dies on the way leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,6 +286,54 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
             }
         }
     }
+}
+
+TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_all)
+{
+    Folder folder;
+    const std::vector<std::string> names = {"r.md", "r-activity.svg", "r-choices.svg"};
+    for (const std::string& name : names)
+        Put(folder.file(name), "old " + name);
+
+    // The last file fails to be written (past the file size limit, with
+    // the signal ignored so that the write fails instead): no file changes.
+    const int ended = InChild([&] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+        WholeFiles files;
+        files.add(folder.file(names[0])).write("new text");
+        files.add(folder.file(names[1])).write("new picture");
+        try {
+            files.add(folder.file(names[2])).write(std::string(std::size_t{1} << 16, 'x'));
+        } catch (const WholeFileError& error) {
+            ::_exit(std::string(error.what()).find("File too large") != std::string::npos ? 3 : 4);
+        }
+        files.commit();
+    });
+    EXPECT_EQ(ended, 3) << "the write past the limit failed";
+    for (const std::string& name : names)
+        EXPECT_EQ(Read(folder.file(name)), "old " + name);
+
+    // One that cannot be opened stops the whole before any file changes.
+    ASSERT_EQ(::mkdir(folder.file("r.html").c_str(), 0755), 0);
+    {
+        WholeFiles files;
+        files.add(folder.file(names[0])).write("new text");
+        EXPECT_THROW(files.add(folder.file("r.html")), WholeFileError);
+    }
+    EXPECT_EQ(Read(folder.file(names[0])), "old " + names[0]);
+
+    WholeFiles files;
+    for (const std::string& name : names)
+        files.add(folder.file(name)).write("new " + name);
+    files.add(folder.file("r-new.svg")).write("a new name");
+    files.commit();
+    for (const std::string& name : names)
+        EXPECT_EQ(Read(folder.file(name)), "new " + name);
+    EXPECT_EQ(Read(folder.file("r-new.svg")), "a new name");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"r-activity.svg", "r-choices.svg", "r-new.svg", "r.html", "r.md"}))
+        << "nothing beside the files";
 }
 
 } // namespace
