@@ -25,6 +25,36 @@ bool SameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool SameTarget(const std::string& a, const std::string& b)
+{
+    struct stat first{}, second{};
+    const bool firstExists = ::stat(a.c_str(), &first) == 0;
+    const bool secondExists = ::stat(b.c_str(), &second) == 0;
+    if (firstExists || secondExists)
+        return firstExists && secondExists && S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    // Two names still to be created: one file if they are one name in one
+    // folder.
+    const std::string firstTarget = FollowLinks(a), secondTarget = FollowLinks(b);
+    const std::size_t firstSlash = firstTarget.rfind('/'), secondSlash = secondTarget.rfind('/');
+    const std::string firstBase = firstSlash == std::string::npos ? firstTarget : firstTarget.substr(firstSlash + 1);
+    const std::string secondBase =
+        secondSlash == std::string::npos ? secondTarget : secondTarget.substr(secondSlash + 1);
+    if (firstBase.empty() || firstBase != secondBase)
+        return false;
+    const std::string firstFolder = firstSlash == std::string::npos ? "." : firstTarget.substr(0, firstSlash + 1);
+    const std::string secondFolder = secondSlash == std::string::npos ? "." : secondTarget.substr(0, secondSlash + 1);
+    return SameFile(firstFolder, secondFolder);
+}
+
+bool SameFileAsDescriptor(const std::string& path, int fd)
+{
+    struct stat named{}, open{};
+    if (fd < 0 || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || ::fstat(fd, &open) != 0)
+        return false;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     std::string current = path;

@@ -19,6 +19,17 @@ public:
 // path that names nothing yet names no file another path names.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether writing `a` and writing `b` would write one regular file: the
+// same existing file as SameFile says, or, for names that have no file
+// yet, the same name in the same folder once links are followed
+// ("new.md", "./new.md", a dangling link to "new.md"). A device or pipe
+// (/dev/null, /dev/stdout on a terminal) is never one: it is written as it
+// is, by as many writers as name it.
+bool SameTarget(const std::string& a, const std::string& b);
+
+// Whether `path` names the regular file open on descriptor `fd`.
+bool SameFileAsDescriptor(const std::string& path, int fd);
+
 // The name a write of `path` lands on: `path` with its links followed one
 // after another, each read relative to its own folder, until a name that
 // is no link (or names nothing: the target of a dangling link). Stops after

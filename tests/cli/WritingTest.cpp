@@ -1,6 +1,7 @@
-// The files the program writes against a hostile folder: links that name
-// nothing yet, pipes that nothing reads, and a report whose last file cannot
-// be written.
+// The files the program writes against a hostile folder: outputs that land
+// on the file a command reads or on one another, links that name nothing
+// yet, pipes that nothing reads, and a report whose last file cannot be
+// written.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -38,6 +39,80 @@ void SaveWorked(const std::string& path)
 {
     const Outcome saved = RunProgram(With({"compute", "--save", path}, Worked));
     ASSERT_EQ(saved.code, 0) << saved.err;
+}
+
+TEST(Writing, a_file_a_command_writes_never_lands_on_its_from_file_or_on_another_it_writes)
+{
+    TemporaryFolder folder;
+    const std::string a = folder.file("a.lrisk");
+    SaveWorked(a);
+    const std::string assessment = ReadWholeFile(a);
+    ASSERT_EQ(::symlink("a.lrisk", folder.file("link.lrisk").c_str()), 0);
+    WriteWholeFile(folder.file("out.txt"), "old\n");
+    // Pictures of a Markdown report that are other files by other names.
+    ASSERT_EQ(::symlink("a.lrisk", folder.file("f-activity.svg").c_str()), 0);
+    ASSERT_EQ(::symlink("o.md", folder.file("o-choices.svg").c_str()), 0);
+    WriteWholeFile(folder.file("p-choices.svg"), "old\n");
+    ASSERT_EQ(::symlink("p-choices.svg", folder.file("p-activity.svg").c_str()), 0);
+    const std::vector<std::string> before = folder.names();
+
+    const auto isFrom = [](const std::string& command, const std::string& role, const std::string& path) {
+        return command + ": " + role + " \"" + path + "\" is the --from file, which writing it would replace; name another file";
+    };
+    const auto oneFile = [](const std::string& command, const std::string& first, const std::string& second) {
+        return command + ": " + first + " and " + second + " are one file; name two files";
+    };
+    const std::string dotA = folder.path() + "/./a.lrisk", link = folder.file("link.lrisk");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err; // after "lightning-risk-cli: "
+    } cases[] = {
+        {"report onto its assessment", {"report", "--from", a, "-o", a}, isFrom("report", "the output", a)},
+        {"report onto a link to it", {"report", "--from", a, "-o", link}, isFrom("report", "the output", link)},
+        {"report as Markdown onto it", {"report", "--format", "md", "--from", link, "-o", a},
+         isFrom("report", "the output", a)},
+        {"a picture onto the assessment", {"report", "--format", "md", "--from", a, "-o", folder.file("f.md")},
+         isFrom("report", "the picture", folder.file("f-activity.svg"))},
+        {"compute onto another spelling", {"compute", "--from", a, "--output", dotA},
+         isFrom("compute", "the output", dotA)},
+        {"sweep onto it", {"sweep", "--from", a, "-o", a}, isFrom("sweep", "the output", a)},
+        {"compute's output onto it, saved there too", {"compute", "--from", a, "-o", a, "--save", a},
+         isFrom("compute", "the output", a)},
+        {"batch onto it", {"batch", "--from", a, "-o", link}, isFrom("batch", "the output", link)},
+        {"compute's output and its save", {"compute", "-o", folder.file("out.txt"), "--save", folder.file("out.txt")},
+         oneFile("compute", "the output \"" + folder.file("out.txt") + "\"",
+                 "the --save file \"" + folder.file("out.txt") + "\"")},
+        {"two spellings of a name no file has yet",
+         {"compute", "-o", folder.file("new.txt"), "--save", folder.path() + "/./new.txt"},
+         oneFile("compute", "the output \"" + folder.file("new.txt") + "\"",
+                 "the --save file \"" + folder.path() + "/./new.txt\"")},
+        {"a picture onto the report's text", {"report", "--format", "md", "-o", folder.file("o.md")},
+         oneFile("report", "the output \"" + folder.file("o.md") + "\"",
+                 "the picture \"" + folder.file("o-choices.svg") + "\"")},
+        {"the two pictures onto one file", {"report", "--format", "md", "-o", folder.file("p.md")},
+         oneFile("report", "the picture \"" + folder.file("p-activity.svg") + "\"",
+                 "the picture \"" + folder.file("p-choices.svg") + "\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunProgram(c.arguments);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.err, "lightning-risk-cli: " + c.err + "\n" + UsageHint);
+        EXPECT_EQ(ReadWholeFile(a), assessment);
+        EXPECT_EQ(ReadWholeFile(folder.file("out.txt")), "old\n");
+        EXPECT_EQ(ReadWholeFile(folder.file("p-choices.svg")), "old\n");
+        EXPECT_EQ(folder.names(), before) << "nothing written";
+    }
+
+    // Saving the assessment it was read from updates it.
+    for (const std::string& save : {a, link}) {
+        SCOPED_TRACE(save);
+        const Outcome updated = RunProgram({"compute", "--from", a, "--height", "7", "--save", save});
+        EXPECT_EQ(updated.code, 0) << updated.err;
+        EXPECT_EQ(ParseJson(ReadWholeFile(a))["inputs"]["height"].string(), "7");
+        EXPECT_TRUE(IsLink(link));
+    }
 }
 
 TEST(Writing, a_dangling_link_is_followed_to_the_file_it_names_which_is_created)
