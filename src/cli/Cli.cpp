@@ -326,7 +326,15 @@ void SaveAssessment(const Options& options, const std::optional<Assessment>& fro
     assessment.marks = marks;
     assessment.inputs = inputs;
     assessment.computed = computed;
-    const std::string text = WriteAssessment(assessment);
+    // The text is made before any file is opened: an assessment that
+    // WriteAssessment refuses leaves the old file as it was, and the
+    // message says which file was not saved.
+    std::string text;
+    try {
+        text = WriteAssessment(assessment);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(Quoted(options.save) + ": not saved: " + error.what());
+    }
     OutputFile file(options.save);
     file.write(text);
     file.commit();

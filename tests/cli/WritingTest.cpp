@@ -1,7 +1,7 @@
 // The files the program writes against a hostile folder: outputs that land
 // on the file a command reads or on one another, links that name nothing
-// yet, pipes that nothing reads, and a report whose last file cannot be
-// written.
+// yet, pipes that nothing reads, a report whose last file cannot be written,
+// and an assessment that cannot be saved.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -209,6 +209,22 @@ TEST(Writing, a_markdown_report_whose_text_cannot_be_written_leaves_every_old_fi
     for (const std::string& name : names)
         EXPECT_EQ(ReadWholeFile(folder.file(name)), "old " + name) << "no file of the report changes";
     EXPECT_EQ(folder.names(), before);
+}
+
+TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
+{
+    TemporaryFolder folder;
+    const std::string kept = folder.file("kept.lrisk");
+    WriteWholeFile(kept, "old\n");
+    for (const std::string& save : {kept, folder.file("new.lrisk")}) {
+        SCOPED_TRACE(save);
+        const Outcome outcome = RunProgram({"compute", "--thunder-days", "3\xff", "--save", save});
+        EXPECT_EQ(outcome.code, 2);
+        const std::string start = "lightning-risk-cli: \"" + save + "\": not saved: ";
+        EXPECT_EQ(outcome.err.substr(0, start.size()), start) << outcome.err;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.lrisk"});
+        EXPECT_EQ(ReadWholeFile(kept), "old\n");
+    }
 }
 
 } // namespace
