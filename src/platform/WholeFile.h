@@ -25,13 +25,17 @@ public:
 //  - an existing file is replaced by a rename: the new file is first
 //    linked to a name of its own beside it (".name.XXXXXX"), then renamed
 //    over the old one, so a reader sees the old content or the new.
-// Until commit() gives the name, nothing is left behind however the program
-// ends, SIGKILL and a power cut included, and the old file is untouched.
-// Only one instant can leave something behind: SIGKILL (or a power cut)
-// between the link to ".name.XXXXXX" and the rename leaves that name, with
-// the whole new content; the old file is still whole. On a file system
-// without unnamed files the new file carries that name from the start.
-// A caught signal that ends the program removes such a named file first.
+// While the new file has no name, nothing is left behind however the
+// program ends, SIGKILL included, and the old file is untouched. One
+// instant can leave something behind: SIGKILL between the link to
+// ".name.XXXXXX" and the rename leaves that name, holding the whole new
+// content, beside the old file, which is still whole. Where the file system
+// has no unnamed files (or /proc is missing) the new file carries that name
+// from the start, so SIGKILL at any moment before the rename leaves it. A
+// caught signal that ends the program removes such a name first (the
+// handler is installed only over a signal's default action). The folder
+// itself is not synced: after a power cut the name may still give the old
+// file, whole.
 //
 // A link is followed, one after another, to the name it points to, which is
 // written (created if it is missing) while the link stays a link. An
