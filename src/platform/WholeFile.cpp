@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -93,11 +94,29 @@ std::string TemporaryName(const std::string& folder, const std::string& base)
     return name;
 }
 
-// The permissions a newly created file gets: 0666 less the umask.
+// The permissions a newly created file gets: 0666 less the umask. The
+// umask is read from /proc where it shows, since setting it to read it
+// back would, for that moment, give files that other threads create no
+// mask at all.
 mode_t NewFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    mode_t mask = 0;
+    bool known = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!known && std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned int value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value & 0777);
+                known = true;
+            }
+        }
+        std::fclose(status);
+    }
+    if (!known) {
+        mask = ::umask(0);
+        ::umask(mask);
+    }
     return static_cast<mode_t>(0666 & ~mask);
 }
 
