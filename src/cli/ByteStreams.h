@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/WholeFile.h"
+
 namespace lightning::cli {
 
 // A file that cannot be opened, read or written: "cannot read
@@ -72,35 +74,18 @@ private:
     long long position_ = 0;
 };
 
-// A named file written whole or not at all: the bytes go to a new file
-// in the same folder, which commit() renames over the name. The new file
-// has no name until commit() (where the file system allows it; elsewhere
-// ".name.XXXXXX", which a caught signal removes). Without commit() — an
-// error, a signal, SIGKILL — nothing is left behind and whatever had the
-// name before keeps it. An existing file
-// keeps its permissions, and a link to one stays a link; a device or pipe
-// (/dev/null, /dev/stdout) is written directly, as it cannot be replaced.
+// A named file written whole or not at all, as a sink: the platform's
+// WholeFile (platform/WholeFile.h says exactly what holds when), with its
+// failures as FileError. Without commit() the old file stays as it was.
 class OutputFile final : public ByteSink {
 public:
     explicit OutputFile(const std::string& path);
-    ~OutputFile() override;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view bytes) override;
     void commit();
 
 private:
-    void linkUnnamed();
-    void discard() noexcept;
-
-    int fd_ = -1;
-    std::string name_;      // as given, quoted, for messages
-    std::string target_;    // what the new file is renamed to
-    std::string folder_;    // the target's folder with its "/", or ""
-    std::string base_;      // the target's name in it
-    bool unnamed_ = false;  // the new file has no name yet
-    std::string temporary_; // the new file's name, empty when it has none or when writing directly
+    std::unique_ptr<WholeFile> file_;
 };
 
 // Collects small writes and passes them on in blocks of about blockSize

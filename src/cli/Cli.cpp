@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #include "Version.h"
 #include "calculator/Assessment.h"
@@ -19,7 +19,9 @@
 #include "cli/Sweep.h"
 #include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
+#include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
+#include "platform/WholeFile.h"
 #include "report/Charts.h"
 #include "report/ReportWriters.h"
 
@@ -280,12 +282,37 @@ void Say(ByteSink& err, std::string_view message, std::string_view hint = {}) no
 // batch reads: writing it would replace the input it is still reading.
 bool IsTheInput(const std::string& output, const Options& options, const Console& console)
 {
-    struct stat target{}, input{};
-    if (::stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
-        return false;
-    const bool read = options.input == "-" ? console.inDescriptor >= 0 && ::fstat(console.inDescriptor, &input) == 0
-                                           : ::stat(options.input.c_str(), &input) == 0;
-    return read && target.st_dev == input.st_dev && target.st_ino == input.st_ino;
+    return options.input == "-" ? SameFileAsDescriptor(output, console.inDescriptor)
+                                : SameFile(output, options.input) && SameTarget(output, options.input);
+}
+
+// A file a command writes, and what it is to the person who named it.
+struct WrittenFile {
+    std::string path;
+    std::string_view role; // "the output", "the --save file", "the picture"
+};
+
+// Refuses, before anything is written, a command whose files would land on
+// one another or on the --from file they are made from: the last one
+// written would be all that is left, or the assessment replaced by its own
+// report. The --save file may be the --from file: that updates the
+// assessment with the run's inputs.
+void RefuseClashes(const Options& options, const std::vector<WrittenFile>& files)
+{
+    const std::string command(CommandName(options.command));
+    for (const WrittenFile& file : files) {
+        if (options.from.empty() || file.role == "the --save file")
+            continue;
+        if (SameFile(file.path, options.from) && SameTarget(file.path, options.from))
+            throw UsageError(command + ": " + std::string(file.role) + " " + Quoted(file.path) +
+                             " is the --from file, which writing it would replace; name another file");
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (SameTarget(files[i].path, files[j].path))
+                throw UsageError(command + ": " + std::string(files[i].role) + " " + Quoted(files[i].path) + " and " +
+                                 std::string(files[j].role) + " " + Quoted(files[j].path) +
+                                 " are one file; name two files");
 }
 
 // The inputs and, as the run went, whether it computed, as an assessment
@@ -299,7 +326,15 @@ void SaveAssessment(const Options& options, const std::optional<Assessment>& fro
     assessment.marks = marks;
     assessment.inputs = inputs;
     assessment.computed = computed;
-    const std::string text = WriteAssessment(assessment);
+    // The text is made before any file is opened: an assessment that
+    // WriteAssessment refuses leaves the old file as it was, and the
+    // message says which file was not saved.
+    std::string text;
+    try {
+        text = WriteAssessment(assessment);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(Quoted(options.save) + ": not saved: " + error.what());
+    }
     OutputFile file(options.save);
     file.write(text);
     file.commit();
@@ -350,16 +385,22 @@ int Report(const Options& options, const RegionalMarks& marks, ByteSink& out, By
         out.write(options.picture == "choices" ? ChoicesChartSvg(data) : ActivityChartSvg(data));
         break;
     case ReportFormat::Markdown: {
+        // The text and its pictures are one report: all are written in full
+        // before any takes its name, so a failure leaves every old file.
         const ReportDocument document = ComposeReport(data, ReportMetaNow());
-        for (const ReportBlock& block : document.blocks) {
-            if (block.kind != BlockKind::Picture)
-                continue;
-            OutputFile picture(PictureFile(options.output, block.name).first);
-            picture.write(DrawingSvg(block.picture));
-            picture.commit();
-        }
-        out.write(WriteReportMarkdown(
+        std::vector<WrittenFile> written{{options.output, "the output"}};
+        for (const ReportBlock& block : document.blocks)
+            if (block.kind == BlockKind::Picture)
+                written.push_back({PictureFile(options.output, block.name).first, "the picture"});
+        RefuseClashes(options, written);
+        WholeFiles files;
+        WholeFile& markdown = files.add(options.output);
+        for (const ReportBlock& block : document.blocks)
+            if (block.kind == BlockKind::Picture)
+                files.add(PictureFile(options.output, block.name).first).write(DrawingSvg(block.picture));
+        markdown.write(WriteReportMarkdown(
             document, [&](std::string_view name) { return PictureFile(options.output, name).second; }));
+        files.commit();
         break;
     }
     }
@@ -434,13 +475,21 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
         }
         const RegionalMarks marks = ChooseMarks(options);
 
+        std::vector<WrittenFile> written;
+        if (options.output != "-")
+            written.push_back({options.output, "the output"});
+        if (!options.save.empty())
+            written.push_back({options.save, "the --save file"});
+        if (options.command == Command::Batch && options.output != "-" && IsTheInput(options.output, options, console))
+            throw UsageError("batch: the output " + Quoted(options.output) +
+                             " is the input file, which writing it would replace; name another file");
+        RefuseClashes(options, written);
+
+        // A Markdown report writes its files itself, as one.
+        const bool markdown = options.command == Command::Report && options.format == ReportFormat::Markdown;
         std::unique_ptr<OutputFile> file;
-        if (options.output != "-") {
-            if (options.command == Command::Batch && IsTheInput(options.output, options, console))
-                throw UsageError("batch: the output " + Quoted(options.output) +
-                                 " is the input file, which writing it would replace; name another file");
+        if (options.output != "-" && !markdown)
             file = std::make_unique<OutputFile>(options.output);
-        }
         ByteSink& out = file ? static_cast<ByteSink&>(*file) : console.out;
 
         int code = 0;
@@ -470,6 +519,8 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
     } catch (const UsageError& error) {
         Say(console.err, error.what(), "(lightning-risk-cli --help shows the options)\n");
     } catch (const FileError& error) {
+        Say(console.err, error.what());
+    } catch (const WholeFileError& error) {
         Say(console.err, error.what());
     } catch (const AssessmentError& error) {
         Say(console.err, error.what());

@@ -25,6 +25,58 @@ bool SameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool SameTarget(const std::string& a, const std::string& b)
+{
+    struct stat first{}, second{};
+    const bool firstExists = ::stat(a.c_str(), &first) == 0;
+    const bool secondExists = ::stat(b.c_str(), &second) == 0;
+    if (firstExists || secondExists)
+        return firstExists && secondExists && S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    // Two names still to be created: one file if they are one name in one
+    // folder.
+    const std::string firstTarget = FollowLinks(a), secondTarget = FollowLinks(b);
+    const std::size_t firstSlash = firstTarget.rfind('/'), secondSlash = secondTarget.rfind('/');
+    const std::string firstBase = firstSlash == std::string::npos ? firstTarget : firstTarget.substr(firstSlash + 1);
+    const std::string secondBase =
+        secondSlash == std::string::npos ? secondTarget : secondTarget.substr(secondSlash + 1);
+    if (firstBase.empty() || firstBase != secondBase)
+        return false;
+    const std::string firstFolder = firstSlash == std::string::npos ? "." : firstTarget.substr(0, firstSlash + 1);
+    const std::string secondFolder = secondSlash == std::string::npos ? "." : secondTarget.substr(0, secondSlash + 1);
+    return SameFile(firstFolder, secondFolder);
+}
+
+bool SameFileAsDescriptor(const std::string& path, int fd)
+{
+    struct stat named{}, open{};
+    if (fd < 0 || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || ::fstat(fd, &open) != 0)
+        return false;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int link = 0; link < 40; ++link) {
+        struct stat status{};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() == '/') {
+            current = std::move(target);
+        } else {
+            const std::size_t slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+    }
+    return current;
+}
+
 std::string ReadRegularFile(const std::string& path, std::size_t limit)
 {
     // Non-blocking, so that opening a FIFO returns at once; the type is

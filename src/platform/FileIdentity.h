@@ -19,6 +19,23 @@ public:
 // path that names nothing yet names no file another path names.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether writing `a` and writing `b` would write one regular file: the
+// same existing file as SameFile says, or, for names that have no file
+// yet, the same name in the same folder once links are followed
+// ("new.md", "./new.md", a dangling link to "new.md"). A device or pipe
+// (/dev/null, /dev/stdout on a terminal) is never one: it is written as it
+// is, by as many writers as name it.
+bool SameTarget(const std::string& a, const std::string& b);
+
+// Whether `path` names the regular file open on descriptor `fd`.
+bool SameFileAsDescriptor(const std::string& path, int fd);
+
+// The name a write of `path` lands on: `path` with its links followed one
+// after another, each read relative to its own folder, until a name that
+// is no link (or names nothing: the target of a dangling link). Stops after
+// 40 links, where the kernel would say ELOOP, at the last link reached.
+std::string FollowLinks(const std::string& path);
+
 // The content of the regular file at `path`, at most `limit` + 1 bytes, so
 // a caller can tell a file over its limit. A pipe, device, socket or folder
 // is refused before anything is read, and opening one never blocks: a FIFO

@@ -1,0 +1,231 @@
+// The files the program writes against a hostile folder: outputs that land
+// on the file a command reads or on one another, links that name nothing
+// yet, pipes that nothing reads, a report whose last file cannot be written,
+// and an assessment that cannot be saved.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
+
+namespace lightning::cli::test {
+namespace {
+
+const std::string UsageHint = "(lightning-risk-cli --help shows the options)\n";
+const std::vector<std::string> Worked = {"--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat status{};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A saved assessment of the worked building at `path`.
+void SaveWorked(const std::string& path)
+{
+    const Outcome saved = RunProgram(With({"compute", "--save", path}, Worked));
+    ASSERT_EQ(saved.code, 0) << saved.err;
+}
+
+TEST(Writing, a_file_a_command_writes_never_lands_on_its_from_file_or_on_another_it_writes)
+{
+    TemporaryFolder folder;
+    const std::string a = folder.file("a.lrisk");
+    SaveWorked(a);
+    const std::string assessment = ReadWholeFile(a);
+    ASSERT_EQ(::symlink("a.lrisk", folder.file("link.lrisk").c_str()), 0);
+    WriteWholeFile(folder.file("out.txt"), "old\n");
+    // Pictures of a Markdown report that are other files by other names.
+    ASSERT_EQ(::symlink("a.lrisk", folder.file("f-activity.svg").c_str()), 0);
+    ASSERT_EQ(::symlink("o.md", folder.file("o-choices.svg").c_str()), 0);
+    WriteWholeFile(folder.file("p-choices.svg"), "old\n");
+    ASSERT_EQ(::symlink("p-choices.svg", folder.file("p-activity.svg").c_str()), 0);
+    const std::vector<std::string> before = folder.names();
+
+    const auto isFrom = [](const std::string& command, const std::string& role, const std::string& path) {
+        return command + ": " + role + " \"" + path + "\" is the --from file, which writing it would replace; name another file";
+    };
+    const auto oneFile = [](const std::string& command, const std::string& first, const std::string& second) {
+        return command + ": " + first + " and " + second + " are one file; name two files";
+    };
+    const std::string dotA = folder.path() + "/./a.lrisk", link = folder.file("link.lrisk");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err; // after "lightning-risk-cli: "
+    } cases[] = {
+        {"report onto its assessment", {"report", "--from", a, "-o", a}, isFrom("report", "the output", a)},
+        {"report onto a link to it", {"report", "--from", a, "-o", link}, isFrom("report", "the output", link)},
+        {"report as Markdown onto it", {"report", "--format", "md", "--from", link, "-o", a},
+         isFrom("report", "the output", a)},
+        {"a picture onto the assessment", {"report", "--format", "md", "--from", a, "-o", folder.file("f.md")},
+         isFrom("report", "the picture", folder.file("f-activity.svg"))},
+        {"compute onto another spelling", {"compute", "--from", a, "--output", dotA},
+         isFrom("compute", "the output", dotA)},
+        {"sweep onto it", {"sweep", "--from", a, "-o", a}, isFrom("sweep", "the output", a)},
+        {"compute's output onto it, saved there too", {"compute", "--from", a, "-o", a, "--save", a},
+         isFrom("compute", "the output", a)},
+        {"batch onto it", {"batch", "--from", a, "-o", link}, isFrom("batch", "the output", link)},
+        {"compute's output and its save", {"compute", "-o", folder.file("out.txt"), "--save", folder.file("out.txt")},
+         oneFile("compute", "the output \"" + folder.file("out.txt") + "\"",
+                 "the --save file \"" + folder.file("out.txt") + "\"")},
+        {"two spellings of a name no file has yet",
+         {"compute", "-o", folder.file("new.txt"), "--save", folder.path() + "/./new.txt"},
+         oneFile("compute", "the output \"" + folder.file("new.txt") + "\"",
+                 "the --save file \"" + folder.path() + "/./new.txt\"")},
+        {"a picture onto the report's text", {"report", "--format", "md", "-o", folder.file("o.md")},
+         oneFile("report", "the output \"" + folder.file("o.md") + "\"",
+                 "the picture \"" + folder.file("o-choices.svg") + "\"")},
+        {"the two pictures onto one file", {"report", "--format", "md", "-o", folder.file("p.md")},
+         oneFile("report", "the picture \"" + folder.file("p-activity.svg") + "\"",
+                 "the picture \"" + folder.file("p-choices.svg") + "\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunProgram(c.arguments);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.err, "lightning-risk-cli: " + c.err + "\n" + UsageHint);
+        EXPECT_EQ(ReadWholeFile(a), assessment);
+        EXPECT_EQ(ReadWholeFile(folder.file("out.txt")), "old\n");
+        EXPECT_EQ(ReadWholeFile(folder.file("p-choices.svg")), "old\n");
+        EXPECT_EQ(folder.names(), before) << "nothing written";
+    }
+
+    // Saving the assessment it was read from updates it.
+    for (const std::string& save : {a, link}) {
+        SCOPED_TRACE(save);
+        const Outcome updated = RunProgram({"compute", "--from", a, "--height", "7", "--save", save});
+        EXPECT_EQ(updated.code, 0) << updated.err;
+        EXPECT_EQ(ParseJson(ReadWholeFile(a))["inputs"]["height"].string(), "7");
+        EXPECT_TRUE(IsLink(link));
+    }
+}
+
+TEST(Writing, a_dangling_link_is_followed_to_the_file_it_names_which_is_created)
+{
+    for (const std::string option : {"--save", "-o"}) {
+        SCOPED_TRACE(option);
+        TemporaryFolder folder;
+        const std::string dangling = folder.file("dangling.lrisk");
+        ASSERT_EQ(::symlink("nowhere.lrisk", dangling.c_str()), 0);
+        ASSERT_EQ(::symlink("dangling.lrisk", folder.file("twice.lrisk").c_str()), 0);
+        const Outcome outcome = RunProgram(With({"compute", option, folder.file("twice.lrisk")}, Worked));
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_TRUE(IsLink(dangling) && IsLink(folder.file("twice.lrisk"))) << "the links stay links";
+        EXPECT_NE(ReadWholeFile(folder.file("nowhere.lrisk")).find("\"70,649\""), std::string::npos)
+            << "the file they name is created";
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"dangling.lrisk", "nowhere.lrisk", "twice.lrisk"}));
+    }
+}
+
+TEST(Writing, a_pipe_that_nothing_reads_is_refused_at_once)
+{
+    TemporaryFolder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A wait for a reader would hang here until the test's time limit.
+    for (const std::string option : {"--save", "-o"}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome = RunProgram(With({"compute", option, pipe}, Worked));
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.err, "lightning-risk-cli: cannot write \"" + pipe + "\": it is a pipe that no program is reading\n");
+    }
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe"});
+}
+
+// The program run with files limited to `limit` bytes and SIGXFSZ ignored,
+// so that a write past the limit fails as a full disk would.
+Outcome RunWithFileSizeLimit(const std::vector<std::string>& arguments, rlim_t limit, const std::string& folder)
+{
+    std::vector<std::string> texts{LIGHTNING_CLI_PROGRAM};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const std::string outPath = folder + "/stdout", errPath = folder + "/stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(127);
+        const rlimit sizes{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &sizes);
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            break;
+    Outcome outcome;
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = ReadWholeFile(outPath);
+    outcome.err = ReadWholeFile(errPath);
+    return outcome;
+}
+
+TEST(Writing, a_markdown_report_whose_text_cannot_be_written_leaves_every_old_file)
+{
+    TemporaryFolder folder, logs, sizes;
+    // Notes long enough that the report's text is larger than either
+    // picture: a limit that lets the pictures through stops the text.
+    const std::string a = folder.file("a.lrisk");
+    SaveWorked(a);
+    nlohmann::ordered_json assessment = nlohmann::ordered_json::parse(ReadWholeFile(a));
+    assessment["details"]["notes"] = std::string(40000, 'n');
+    WriteWholeFile(a, assessment.dump(2));
+
+    const Outcome full = RunProgram({"report", "--format", "md", "--from", a, "-o", sizes.file("r.md")});
+    ASSERT_EQ(full.code, 0) << full.err;
+    const rlim_t limit = std::max(ReadWholeFile(sizes.file("r-activity.svg")).size(),
+                                  ReadWholeFile(sizes.file("r-choices.svg")).size()) + 1;
+    ASSERT_GT(ReadWholeFile(sizes.file("r.md")).size(), limit) << "the text is the file past the limit";
+
+    const std::vector<std::string> names = {"r-activity.svg", "r-choices.svg", "r.md"};
+    for (const std::string& name : names)
+        WriteWholeFile(folder.file(name), "old " + name);
+    const std::vector<std::string> before = folder.names();
+    const Outcome outcome =
+        RunWithFileSizeLimit({"report", "--format", "md", "--from", a, "-o", folder.file("r.md")}, limit, logs.path());
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.err, "lightning-risk-cli: cannot write \"" + folder.file("r.md") + "\": File too large\n");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadWholeFile(folder.file(name)), "old " + name) << "no file of the report changes";
+    EXPECT_EQ(folder.names(), before);
+}
+
+TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
+{
+    TemporaryFolder folder;
+    const std::string kept = folder.file("kept.lrisk");
+    WriteWholeFile(kept, "old\n");
+    for (const std::string& save : {kept, folder.file("new.lrisk")}) {
+        SCOPED_TRACE(save);
+        const Outcome outcome = RunProgram({"compute", "--thunder-days", "3\xff", "--save", save});
+        EXPECT_EQ(outcome.code, 2);
+        const std::string start = "lightning-risk-cli: \"" + save + "\": not saved: ";
+        EXPECT_EQ(outcome.err.substr(0, start.size()), start) << outcome.err;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.lrisk"});
+        EXPECT_EQ(ReadWholeFile(kept), "old\n");
+    }
+}
+
+} // namespace
+} // namespace lightning::cli::test

@@ -1,0 +1,340 @@
+// Files written whole: what a new file, an existing one, a link, a pipe and
+// a set of files become, and what a writer that dies on the way leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/WholeFile.h"
+
+namespace lightning {
+namespace {
+
+// A fresh folder of the test's own, removed with what it holds.
+class Folder {
+public:
+    Folder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lightning-platform-test.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~Folder()
+    {
+        for (const std::string& name : names()) {
+            const std::string path = file(name);
+            if (::unlink(path.c_str()) != 0)
+                ::rmdir(path.c_str());
+        }
+        ::rmdir(path_.c_str());
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        if (DIR* folder = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(folder)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    found.push_back(name);
+            }
+            ::closedir(folder);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string Read(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Put(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status{};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat status{};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::string WriteError(const std::string& path, std::string_view bytes)
+{
+    try {
+        WriteWholeFile(path, bytes);
+    } catch (const WholeFileError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(WholeFile, a_new_file_gets_the_umask_mode_and_an_existing_one_keeps_its_own)
+{
+    Folder folder;
+    const mode_t mask = ::umask(022);
+    const struct Case {
+        const char* name;
+        std::string file;
+        int existingMode; // -1: no file before
+        mode_t expected;
+    } cases[] = {
+        {"a new file", "new.txt", -1, 0644},
+        {"an existing private file", "private.txt", 0600, 0600},
+        {"an existing read-only file", "frozen.txt", 0444, 0444},
+        {"an existing shared file", "shared.txt", 0664, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(c.file);
+        if (c.existingMode >= 0) {
+            Put(path, "old\n");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        WriteWholeFile(path, "new\n");
+        EXPECT_EQ(Read(path), "new\n");
+        EXPECT_EQ(ModeOf(path), c.expected);
+    }
+    ::umask(mask);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"frozen.txt", "new.txt", "private.txt", "shared.txt"}))
+        << "nothing beside the files";
+}
+
+TEST(WholeFile, a_link_stays_a_link_and_the_file_it_names_is_written_even_when_missing)
+{
+    Folder folder;
+    ASSERT_EQ(::mkdir(folder.file("sub").c_str(), 0755), 0);
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        std::string written;                                     // the name the test writes
+        std::string created;                                     // where the bytes must land
+    } cases[] = {
+        {"a dangling link", {{"dangling.lrisk", "nowhere.lrisk"}}, "dangling.lrisk", "nowhere.lrisk"},
+        {"two dangling links in a row", {{"first.lrisk", "second.lrisk"}, {"second.lrisk", "last.lrisk"}},
+         "first.lrisk", "last.lrisk"},
+        {"a dangling link into a folder", {{"into.lrisk", "sub/inner.lrisk"}}, "into.lrisk", "sub/inner.lrisk"},
+        {"a link in a folder, read from that folder", {{"sub/up.lrisk", "../above.lrisk"}}, "sub/up.lrisk",
+         "above.lrisk"},
+        {"an absolute dangling link", {{"absolute.lrisk", folder.file("sub/far.lrisk")}}, "absolute.lrisk",
+         "sub/far.lrisk"},
+        {"a link to an existing file", {{"old-link.lrisk", "old.lrisk"}}, "old-link.lrisk", "old.lrisk"},
+    };
+    Put(folder.file("old.lrisk"), "old\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, to] : c.links)
+            ASSERT_EQ(::symlink(to.c_str(), folder.file(name).c_str()), 0);
+        WriteWholeFile(folder.file(c.written), std::string("bytes of ") + c.name);
+        for (const auto& [name, to] : c.links)
+            EXPECT_TRUE(IsLink(folder.file(name))) << name << " is still a link";
+        EXPECT_FALSE(IsLink(folder.file(c.created)));
+        EXPECT_EQ(Read(folder.file(c.created)), std::string("bytes of ") + c.name);
+    }
+
+    ASSERT_EQ(::symlink("loop-b", folder.file("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", folder.file("loop-b").c_str()), 0);
+    EXPECT_NE(WriteError(folder.file("loop-a"), "x").find("Too many levels of symbolic links"), std::string::npos);
+    EXPECT_TRUE(IsLink(folder.file("loop-a")));
+}
+
+TEST(WholeFile, a_pipe_is_written_as_it_is_and_one_without_a_reader_is_refused_at_once)
+{
+    Folder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // No reader: refused instead of waiting for one (a wait would hang
+    // this test until its time limit).
+    EXPECT_EQ(WriteError(pipe, "abc"), "cannot write \"" + pipe + "\": it is a pipe that no program is reading");
+
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    WriteWholeFile(pipe, "through the pipe\n");
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 17);
+    EXPECT_EQ(std::string(got), "through the pipe\n");
+    ::close(reader);
+
+    WriteWholeFile("/dev/null", "gone\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe"}) << "the pipe stays a pipe";
+}
+
+TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
+{
+    Folder folder;
+    Put(folder.file("kept.txt"), "old\n");
+    ASSERT_EQ(::mkdir(folder.file("dir").c_str(), 0755), 0);
+    const struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"a folder", folder.file("dir"), "Is a directory"},
+        {"a name ending in a slash", folder.file("new/"), "Is a directory"},
+        {"a missing folder", folder.file("missing/new.txt"), "No such file or directory"},
+        {"a file taken for a folder", folder.file("kept.txt/new.txt"), "Not a directory"},
+        {"no name", "", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WriteError(c.path, "new\n"), "cannot write \"" + c.path + "\": " + c.reason);
+    }
+    {
+        WholeFile dropped(folder.file("kept.txt"));
+        dropped.write("never committed\n");
+    }
+    EXPECT_EQ(Read(folder.file("kept.txt")), "old\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "kept.txt"}));
+}
+
+// Runs `work` in a child process and returns how it ended: its exit code,
+// or 128 + the signal that ended it.
+template <typename Work>
+int InChild(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole)
+{
+    const std::string big(std::size_t{1} << 20, 'x');
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+        {
+            SCOPED_TRACE("past the file size limit");
+            Folder folder;
+            const std::string path = folder.file("r.pdf");
+            if (existing)
+                Put(path, "old\n");
+            const std::vector<std::string> before = folder.names();
+            const int ended = InChild([&] {
+                const rlimit limit{8192, 8192};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_DFL);
+                WriteWholeFile(path, big);
+            });
+            EXPECT_EQ(ended, 128 + SIGXFSZ);
+            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
+            if (existing) {
+                EXPECT_EQ(Read(path), "old\n");
+            }
+        }
+        {
+            SCOPED_TRACE("SIGKILL in the middle of the write");
+            Folder folder;
+            const std::string path = folder.file("r.pdf");
+            if (existing)
+                Put(path, "old\n");
+            const std::vector<std::string> before = folder.names();
+            const int ended = InChild([&] {
+                WholeFile file(path);
+                file.write(big);
+                // Written but not committed: killed here.
+                ::kill(::getpid(), SIGKILL);
+            });
+            EXPECT_EQ(ended, 128 + SIGKILL);
+            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
+            if (existing) {
+                EXPECT_EQ(Read(path), "old\n");
+            }
+        }
+    }
+}
+
+TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_all)
+{
+    Folder folder;
+    const std::vector<std::string> names = {"r.md", "r-activity.svg", "r-choices.svg"};
+    for (const std::string& name : names)
+        Put(folder.file(name), "old " + name);
+
+    // The last file fails to be written (past the file size limit, with
+    // the signal ignored so that the write fails instead): no file changes.
+    const int ended = InChild([&] {
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+        WholeFiles files;
+        files.add(folder.file(names[0])).write("new text");
+        files.add(folder.file(names[1])).write("new picture");
+        try {
+            files.add(folder.file(names[2])).write(std::string(std::size_t{1} << 16, 'x'));
+        } catch (const WholeFileError& error) {
+            ::_exit(std::string(error.what()).find("File too large") != std::string::npos ? 3 : 4);
+        }
+        files.commit();
+    });
+    EXPECT_EQ(ended, 3) << "the write past the limit failed";
+    for (const std::string& name : names)
+        EXPECT_EQ(Read(folder.file(name)), "old " + name);
+
+    // One that cannot be opened stops the whole before any file changes.
+    ASSERT_EQ(::mkdir(folder.file("r.html").c_str(), 0755), 0);
+    {
+        WholeFiles files;
+        files.add(folder.file(names[0])).write("new text");
+        EXPECT_THROW(files.add(folder.file("r.html")), WholeFileError);
+    }
+    EXPECT_EQ(Read(folder.file(names[0])), "old " + names[0]);
+
+    WholeFiles files;
+    for (const std::string& name : names)
+        files.add(folder.file(name)).write("new " + name);
+    files.add(folder.file("r-new.svg")).write("a new name");
+    files.commit();
+    for (const std::string& name : names)
+        EXPECT_EQ(Read(folder.file(name)), "new " + name);
+    EXPECT_EQ(Read(folder.file("r-new.svg")), "a new name");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"r-activity.svg", "r-choices.svg", "r-new.svg", "r.html", "r.md"}))
+        << "nothing beside the files";
+}
+
+} // namespace
+} // namespace lightning
