@@ -5,8 +5,9 @@ needed: every utterance is a "SPEECH OUTPUT:" line), starts the window,
 plays the keys with xdotool and waits, with a deadline, for each thing a
 blind user must hear: the title, each field's caption and hint, the list's
 name and item, the verdict after Enter, the error dialog's text and the way
-back. Speech lags the keys, so nothing waits a fixed time. Run under
-xvfb-run, dbus-run-session and with-a11y-bus:
+back: the window, then the field that has the focus. Speech lags the keys,
+so nothing waits a fixed time. Run under xvfb-run, dbus-run-session and
+with-a11y-bus:
 
     python3 screen_reader_test.py PATH-TO-lightning-risk
 """
@@ -129,7 +130,9 @@ def main():
             (["key", "shift+Tab"], ["Height text"]),
             (["type", "x"], []),
             (["key", "Return"], ["'x' is not a valid floating point value", "OK push button"]),
-            (["key", "Return"], ["Height text"]),
+            # Back in the window: its name, then the field that has the
+            # focus, so that the user hears where they are.
+            (["key", "Return"], [TITLE + " frame", "Height text"]),
         ]
         for action, expected in steps:
             if not ok:
