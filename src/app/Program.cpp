@@ -78,7 +78,7 @@ int WriteReport(int argc, char** argv)
     ResetFloatingPoint();
     LoadRegionalMarks();
     try {
-        const Assessment assessment = ReadAssessmentFile(argv[3]);
+        const Assessment assessment = ReadRegularAssessmentFile(argv[3]);
         const RegionalMarks& marks = CurrentRegionalMarks();
         const ReportData data = BuildReportData(InputsUnder(assessment, marks), marks, assessment.details);
         WriteReportFile(QString::fromLocal8Bit(argv[2]), ComposeReport(data, ReportMetaNow()));

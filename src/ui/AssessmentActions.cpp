@@ -20,6 +20,7 @@
 
 #include "calculator/Report.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "report/ReportData.h"
 #include "ui/ReportPrinting.h"
@@ -89,6 +90,21 @@ bool EditDetails(QWidget* parent, AssessmentDetails& details)
 
 } // namespace
 
+Assessment ReadRegularAssessmentFile(const std::string& path)
+{
+    std::string text;
+    try {
+        text = ReadRegularFile(path, MaxAssessmentBytes);
+    } catch (const FileReadError& error) {
+        throw AssessmentError(path + ": cannot be read: " + error.what());
+    }
+    try {
+        return ReadAssessment(text);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(path + ": " + error.what());
+    }
+}
+
 AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
     : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks))
 {
@@ -120,7 +136,7 @@ bool AssessmentActions::open(const QString& path)
 {
     return RunReportingFailure([&] {
         // Read and checked whole before anything in the window changes.
-        const Assessment assessment = ReadAssessmentFile(LocalPath(path));
+        const Assessment assessment = ReadRegularAssessmentFile(LocalPath(path));
         const RegionalMarks& marks = CurrentRegionalMarks();
         CalculatorRecord state = CalculatorRecord::AtStart(marks);
         PutInputs(state, InputsUnder(assessment, marks));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,12 @@ class QAction;
 class QWidget;
 
 namespace lightning {
+
+// The assessment in the regular file at `path`, as the window opens one: a
+// FIFO, device or folder is refused at once, never waited on, so that the
+// window cannot hang on a name that is no file. Throws AssessmentError
+// "PATH: REASON".
+Assessment ReadRegularAssessmentFile(const std::string& path);
 
 // What the window offers beyond its layout, without a visible control: open
 // and save the assessment file, edit its details, copy the results as the

@@ -3,6 +3,7 @@
 // change nothing.
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../app/FifoWriter.h"
 #include "WindowTestSupport.h"
 #include "calculator/Assessment.h"
 #include "calculator/Commands.h"
@@ -216,26 +218,41 @@ private slots:
 
     void a_bad_file_shows_its_error_and_changes_nothing_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not JSON") << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON");
-        QTest::newRow("other format") << QByteArray("{\"format\": 3}")
+        const QString file = QStringLiteral("file");
+        QTest::newRow("not JSON") << file << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON");
+        QTest::newRow("other format") << file << QByteArray("{\"format\": 3}")
                                       << QStringLiteral(": format 3 is not one this program reads");
-        QTest::newRow("no inputs") << QByteArray("{\"format\": 1, \"marks\": {\"decimal\": \".\", \"group\": \",\"}}")
-                                   << QStringLiteral(": the file: \"inputs\" is missing");
-        QTest::newRow("unreadable") << QByteArray() << QStringLiteral(": cannot be read");
+        QTest::newRow("no inputs")
+            << file << QByteArray("{\"format\": 1, \"marks\": {\"decimal\": \".\", \"group\": \",\"}}")
+            << QStringLiteral(": the file: \"inputs\" is missing");
+        QTest::newRow("unreadable") << QStringLiteral("missing") << QByteArray() << QStringLiteral(": cannot be read");
+        // A FIFO is refused before anything waits on it; here a good
+        // assessment waits behind it, for a window that would read it.
+        QTest::newRow("a FIFO") << QStringLiteral("fifo")
+                                << QByteArray::fromStdString(WriteAssessment(Building(CurrentRegionalMarks())))
+                                << QStringLiteral(": cannot be read: is not a regular file");
     }
     void a_bad_file_shows_its_error_and_changes_nothing()
     {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         window_->face().setText(F::Height, "42");
         const CalculatorRecord before = InputsOf(window_->face(), CurrentRegionalMarks());
         QString path = dir_.filePath(QStringLiteral("bad.lrisk"));
-        if (content.isEmpty())
+        std::optional<test::FifoWriter> fifo;
+        if (kind == QStringLiteral("missing")) {
             path = dir_.filePath(QStringLiteral("missing/none.lrisk"));
-        else
+        } else if (kind == QStringLiteral("fifo")) {
+            path = dir_.filePath(QStringLiteral("fifo.lrisk"));
+            fifo.emplace(QFile::encodeName(path).toStdString(), content.toStdString());
+            QVERIFY(fifo->made());
+        } else {
             WriteText(path, content.toStdString());
+        }
 
         test::ErrorRecorder errors;
         QVERIFY(!window_->assessment().open(path));
