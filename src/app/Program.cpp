@@ -81,7 +81,7 @@ int WriteReport(int argc, char** argv)
         const Assessment assessment = ReadRegularAssessmentFile(argv[3]);
         const RegionalMarks& marks = CurrentRegionalMarks();
         const ReportData data = BuildReportData(InputsUnder(assessment, marks), marks, assessment.details);
-        WriteReportFile(QString::fromLocal8Bit(argv[2]), ComposeReport(data, ReportMetaNow()));
+        WriteReportFile(argv[2], ComposeReport(data, ReportMetaNow()));
         if (data.result.failed) {
             SayOnError(data.result.error);
             return 1;
@@ -127,8 +127,8 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
         // `lightning-risk FILE`: the assessment opens once the loop runs,
         // so that a bad file shows its error dialog over the window.
         if (argc == 2) {
-            const QString path = QString::fromLocal8Bit(argv[1]);
-            QTimer::singleShot(0, &window, [&window, path] { window.assessment().open(path); });
+            const std::string path = argv[1];
+            QTimer::singleShot(0, &window, [&window, path] { window.assessment().openFile(path); });
         }
         if (onShown)
             onShown(window);

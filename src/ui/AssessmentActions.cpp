@@ -134,9 +134,19 @@ QAction* AssessmentActions::addAction(const QString& text, const QKeySequence& k
 
 bool AssessmentActions::open(const QString& path)
 {
+    return openFile(LocalPath(path));
+}
+
+QString AssessmentActions::path() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(path_));
+}
+
+bool AssessmentActions::openFile(const std::string& path)
+{
     return RunReportingFailure([&] {
         // Read and checked whole before anything in the window changes.
-        const Assessment assessment = ReadRegularAssessmentFile(LocalPath(path));
+        const Assessment assessment = ReadRegularAssessmentFile(path);
         const RegionalMarks& marks = CurrentRegionalMarks();
         CalculatorRecord state = CalculatorRecord::AtStart(marks);
         PutInputs(state, InputsUnder(assessment, marks));
@@ -175,30 +185,35 @@ Assessment AssessmentActions::current() const
 
 bool AssessmentActions::save(const QString& path)
 {
+    return saveFile(LocalPath(path));
+}
+
+bool AssessmentActions::saveFile(const std::string& path)
+{
     return RunReportingFailure([&] {
-        WriteWholeFile(LocalPath(path), WriteAssessment(current()));
+        WriteWholeFile(path, WriteAssessment(current()));
         path_ = path;
     });
 }
 
 void AssessmentActions::openChosen()
 {
-    const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), path_, FileFilter);
+    const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), this->path(), FileFilter);
     if (!path.isEmpty())
         open(path);
 }
 
 void AssessmentActions::saveToPath()
 {
-    if (path_.isEmpty())
+    if (path_.empty())
         saveChosen();
     else
-        save(path_);
+        saveFile(path_);
 }
 
 void AssessmentActions::saveChosen()
 {
-    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save assessment"), path_, FileFilter);
+    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save assessment"), this->path(), FileFilter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -221,13 +236,13 @@ ReportDocument AssessmentActions::report() const
 
 bool AssessmentActions::exportReport(const QString& path)
 {
-    return RunReportingFailure([&] { WriteReportFile(path, report()); });
+    return RunReportingFailure([&] { WriteReportFile(LocalPath(path), report()); });
 }
 
 void AssessmentActions::exportChosen()
 {
     QString selected;
-    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export report"), ReportPathHint(path_),
+    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export report"), ReportPathHint(this->path()),
                                                 ReportFilter, &selected);
     if (path.isEmpty())
         return;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,29 @@ std::string WorkedAssessment()
     worked.inputs[TextField::Height] = "5";
     worked.computed = true;
     return lightning::WriteAssessment(worked);
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in `folder`, as bytes.
+std::vector<std::string> Names(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray Shown(const std::vector<std::string>& names)
+{
+    QByteArray shown;
+    for (const std::string& name : names)
+        shown += QByteArray::fromStdString(name).toPercentEncoding("-.") + ' ';
+    return shown;
 }
 
 struct Ran {
@@ -112,6 +136,12 @@ int ChildMain(int argc, char** argv)
             std::printf("risk: %s\n", std::string(window.face().text(TextField::Risk)).c_str());
             std::printf("direction: %s\n", window.layoutDirection() == Qt::LeftToRight ? "ltr" : "rtl");
             std::fflush(stdout);
+            // Ctrl+S writes back to the file opened, under its own name.
+            if (!window.assessment().path().isEmpty())
+                for (QAction* action : window.assessment().actions())
+                    if (action->shortcut() == QKeySequence(QKeySequence::Save))
+                        action->trigger();
+            std::fflush(stdout);
             window.windowHandle()->close();
         });
     });
@@ -143,7 +173,51 @@ private slots:
         QVERIFY(!std::filesystem::exists(where_ / "out.pdf"));
     }
 
+    // File names are bytes: one that is no UTF-8 is read and written
+    // under exactly its own name, never one with U+FFFD in it.
+    void the_report_keeps_a_names_bytes_data()
+    {
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("starts");
+        QTest::newRow("PDF") << QByteArray("r\xff.pdf") << QByteArray("%PDF-");
+        QTest::newRow("HTML") << QByteArray("r\xff\xe9.HTML") << QByteArray("<!DOCTYPE html>");
+    }
+    void the_report_keeps_a_names_bytes()
+    {
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, starts);
+        const std::string assessment = "lat\xe9.lrisk";
+        WriteBytes(where_ / assessment, WorkedAssessment());
+        const Ran ran = Run(WindowProgram, {"--report", out.toStdString(), assessment}, where_);
+        QVERIFY2(ran.exitCode == 0, ran.err.c_str());
+        QCOMPARE(Shown(Names(where_)), Shown({assessment, out.toStdString()}));
+        QVERIFY(ReadBytes(where_ / out.toStdString()).starts_with(starts.toStdString()));
+    }
+
+    // The window opens a file whose name is no UTF-8, and Ctrl+S writes
+    // it back under the same name.
+    void the_window_opens_a_name_that_is_no_utf8()
+    {
+        const std::string assessment = "lat\xe9.lrisk";
+        // Blanks at the end that no save writes: a save is seen.
+        const std::string typed = WorkedAssessment() + "  \n\n";
+        WriteBytes(where_ / assessment, typed);
+        const Ran ran = Run(SelfProgram(), {assessment}, where_, true);
+        QCOMPARE(ran.exitCode, 0);
+        QVERIFY2(ran.out.find("error") == std::string::npos, ran.out.c_str());
+        QVERIFY2(ran.out.find("height: 5\n") != std::string::npos, ran.out.c_str());
+        QVERIFY2(ran.out.find("risk: 0.00001415\n") != std::string::npos ||
+                     ran.out.find("risk: 0,00001415\n") != std::string::npos,
+                 ran.out.c_str());
+        QCOMPARE(Shown(Names(where_)), Shown({assessment}));
+        const std::string saved = ReadBytes(where_ / assessment);
+        QVERIFY(saved != typed);
+        QCOMPARE(lightning::ReadAssessment(saved).inputs[TextField::Height], std::string("5"));
+    }
+
 private:
+    static std::string SelfProgram() { return std::filesystem::read_symlink("/proc/self/exe").native(); }
+
     const std::string WindowProgram = LIGHTNING_WINDOW_PROGRAM;
     std::unique_ptr<QTemporaryDir> folder_;
     std::filesystem::path where_;
