@@ -215,6 +215,71 @@ private slots:
         QCOMPARE(lightning::ReadAssessment(saved).inputs[TextField::Height], std::string("5"));
     }
 
+    // Every argument is the program's: a file named like a toolkit option
+    // opens as a file, before and after --, and the layout stays as it is.
+    void a_file_named_like_a_toolkit_option_is_a_file_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("-platform") << QByteArrayList{"-platform"} << QByteArray("-platform");
+        QTest::newRow("-reverse") << QByteArrayList{"-reverse"} << QByteArray("-reverse");
+        QTest::newRow("-- -reverse") << QByteArrayList{"--", "-reverse"} << QByteArray("-reverse");
+        QTest::newRow("-- --help") << QByteArrayList{"--", "--help"} << QByteArray("--help");
+        QTest::newRow("-style after --") << QByteArrayList{"--", "-style"} << QByteArray("-style");
+    }
+    void a_file_named_like_a_toolkit_option_is_a_file()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArray, file);
+        WriteBytes(where_ / file.toStdString(), WorkedAssessment());
+        std::vector<std::string> given;
+        for (const QByteArray& argument : arguments)
+            given.push_back(argument.toStdString());
+        const Ran ran = Run(SelfProgram(), given, where_, true);
+        QCOMPARE(ran.exitCode, 0);
+        QVERIFY2(ran.out.find("error") == std::string::npos, ran.out.c_str());
+        QVERIFY2(ran.out.find("height: 5\n") != std::string::npos, ran.out.c_str());
+        QVERIFY2(ran.out.find("direction: ltr\n") != std::string::npos, ran.out.c_str());
+    }
+
+    // Wrong arguments are refused with a message and exit code 2, before
+    // any window shows.
+    void wrong_arguments_are_refused_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("an unknown long option")
+            << QByteArrayList{"--frobnicate"}
+            << QByteArray("unknown option \"--frobnicate\" (lightning-risk --help lists them)");
+        QTest::newRow("a toolkit option with no file of its name")
+            << QByteArrayList{"-platform", "offscreen"}
+            << QByteArray("\"-platform\" is no option and names no file (put -- before a file whose name begins "
+                          "with \"-\")");
+        QTest::newRow("two files") << QByteArrayList{"a.lrisk", "b.lrisk"}
+                                   << QByteArray("the window opens one FILE at most, not 2");
+        QTest::newRow("--report with one file")
+            << QByteArrayList{"--report", "out.pdf"}
+            << QByteArray("--report needs two files: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
+        QTest::newRow("--report with three files")
+            << QByteArrayList{"--report", "out.pdf", "a.lrisk", "b.lrisk"}
+            << QByteArray("--report takes two files only: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
+    }
+    void wrong_arguments_are_refused()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArray, said);
+        for (const char* name : {"a.lrisk", "b.lrisk"})
+            WriteBytes(where_ / name, WorkedAssessment());
+        std::vector<std::string> given;
+        for (const QByteArray& argument : arguments)
+            given.push_back(argument.toStdString());
+        const Ran ran = Run(SelfProgram(), given, where_, true);
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(ran.err.ends_with("lightning-risk: " + said.toStdString() + "\n"), ran.err.c_str());
+        QVERIFY2(ran.out.empty(), ran.out.c_str());
+        QCOMPARE(Shown(Names(where_)), Shown({"a.lrisk", "b.lrisk"}));
+    }
+
 private:
     static std::string SelfProgram() { return std::filesystem::read_symlink("/proc/self/exe").native(); }
 
