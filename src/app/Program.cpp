@@ -18,6 +18,7 @@
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
 #include "report/ReportData.h"
 #include "ui/AssessmentActions.h"
@@ -43,7 +44,8 @@ LC_NUMERIC, LANG).
 Options:
   FILE                 an assessment file (.lrisk) to open in the window
   --report OUT FILE    write the report of the assessment FILE to OUT without
-                       showing a window: PDF, or HTML when OUT ends in .html
+                       showing a window: PDF, or HTML when OUT ends in .html;
+                       OUT may not be FILE, by any name or link
   --help               show this text and exit
   --version            show the version and exit
   --                   end of the options: what follows is a FILE, even one
@@ -156,6 +158,13 @@ Request ReadArguments(int argc, char** argv)
 // run that ends with an error, 2 nothing written.
 int WriteReport(char* program, const Request& request)
 {
+    // Through any link or spelling: the report written over the assessment
+    // would leave neither.
+    if (SameFile(request.out, request.file)) {
+        SayOnError("--report: the output \"" + request.out + "\" is the assessment file \"" + request.file +
+                   "\", which writing the report would replace; name another file");
+        return 2;
+    }
     // Nothing is shown: the fonts and the PDF writer need no display. Qt
     // sees no argument but the program's name.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -280,6 +280,36 @@ private slots:
         QCOMPARE(Shown(Names(where_)), Shown({"a.lrisk", "b.lrisk"}));
     }
 
+    // `--report OUT FILE` with OUT the assessment itself, by any name:
+    // refused before anything is written, the assessment kept.
+    void the_report_never_replaces_its_assessment_data()
+    {
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("the same name") << QByteArray("a.lrisk");
+        QTest::newRow("another spelling") << QByteArray("./sub/../a.lrisk");
+        QTest::newRow("a symbolic link") << QByteArray("link.lrisk");
+        QTest::newRow("a hard link") << QByteArray("hard.lrisk");
+    }
+    void the_report_never_replaces_its_assessment()
+    {
+        QFETCH(QByteArray, out);
+        const std::string assessment = WorkedAssessment();
+        WriteBytes(where_ / "a.lrisk", assessment);
+        std::filesystem::create_directory(where_ / "sub");
+        std::filesystem::create_symlink("a.lrisk", where_ / "link.lrisk");
+        std::filesystem::create_hard_link(where_ / "a.lrisk", where_ / "hard.lrisk");
+        const std::vector<std::string> before = Names(where_);
+        const Ran ran = Run(WindowProgram, {"--report", out.toStdString(), "a.lrisk"}, where_);
+        QCOMPARE(ran.exitCode, 2);
+        const std::string said = "lightning-risk: --report: the output \"" + out.toStdString() +
+                                 "\" is the assessment file \"a.lrisk\", which writing the report would replace; "
+                                 "name another file\n";
+        QVERIFY2(ran.err.ends_with(said), ran.err.c_str());
+        QCOMPARE(ReadBytes(where_ / "a.lrisk"), assessment);
+        QVERIFY(std::filesystem::is_symlink(where_ / "link.lrisk"));
+        QCOMPARE(Shown(Names(where_)), Shown(before));
+    }
+
 private:
     static std::string SelfProgram() { return std::filesystem::read_symlink("/proc/self/exe").native(); }
 
