@@ -174,6 +174,7 @@ int WriteReport(char* program, const Request& request)
     ResetFloatingPoint();
     LoadRegionalMarks();
     try {
+        RefuseIrregularTarget(request.out);
         const Assessment assessment = ReadRegularAssessmentFile(request.file);
         const RegionalMarks& marks = CurrentRegionalMarks();
         const ReportData data = BuildReportData(InputsUnder(assessment, marks), marks, assessment.details);

@@ -1,6 +1,8 @@
 #include "ui/AssessmentActions.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <QAction>
 #include <QClipboard>
@@ -105,6 +107,14 @@ Assessment ReadRegularAssessmentFile(const std::string& path)
     }
 }
 
+void RefuseIrregularTarget(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw WholeFileError("cannot write \"" + path + "\": is not a regular file");
+}
+
 AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
     : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks))
 {
@@ -191,6 +201,7 @@ bool AssessmentActions::save(const QString& path)
 bool AssessmentActions::saveFile(const std::string& path)
 {
     return RunReportingFailure([&] {
+        RefuseIrregularTarget(path);
         WriteWholeFile(path, WriteAssessment(current()));
         path_ = path;
     });
@@ -236,7 +247,10 @@ ReportDocument AssessmentActions::report() const
 
 bool AssessmentActions::exportReport(const QString& path)
 {
-    return RunReportingFailure([&] { WriteReportFile(LocalPath(path), report()); });
+    return RunReportingFailure([&] {
+        RefuseIrregularTarget(LocalPath(path));
+        WriteReportFile(LocalPath(path), report());
+    });
 }
 
 void AssessmentActions::exportChosen()

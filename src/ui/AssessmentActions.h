@@ -22,6 +22,11 @@ namespace lightning {
 // "PATH: REASON".
 Assessment ReadRegularAssessmentFile(const std::string& path);
 
+// Throws WholeFileError when `path` names something that is there and is
+// no regular file (through links): a FIFO, a device, a folder. The window
+// writes files only; a FIFO opened for writing would wait for a reader.
+void RefuseIrregularTarget(const std::string& path);
+
 // What the window offers beyond its layout, without a visible control: open
 // and save the assessment file, edit its details, copy the results as the
 // command line's compute text, export and print the report. Each is an action with its shortcut, for the

@@ -310,6 +310,16 @@ private slots:
         QCOMPARE(Shown(Names(where_)), Shown(before));
     }
 
+    // `--report` writes files only: a device as OUT is refused.
+    void the_report_writes_no_device()
+    {
+        WriteBytes(where_ / "a.lrisk", WorkedAssessment());
+        const Ran ran = Run(WindowProgram, {"--report", "/dev/null", "a.lrisk"}, where_);
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(ran.err.ends_with("lightning-risk: cannot write \"/dev/null\": is not a regular file\n"),
+                 ran.err.c_str());
+    }
+
 private:
     static std::string SelfProgram() { return std::filesystem::read_symlink("/proc/self/exe").native(); }
 
