@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -14,6 +18,7 @@
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
 #include "report/ReportData.h"
 #include "ui/AssessmentActions.h"
@@ -24,7 +29,7 @@ namespace lightning {
 
 namespace {
 
-constexpr std::string_view HelpText = R"help(Usage: lightning-risk [FILE]
+constexpr std::string_view HelpText = R"help(Usage: lightning-risk [--] [FILE]
   or:  lightning-risk --report OUT FILE
   or:  lightning-risk --help | --version
 
@@ -39,9 +44,18 @@ LC_NUMERIC, LANG).
 Options:
   FILE                 an assessment file (.lrisk) to open in the window
   --report OUT FILE    write the report of the assessment FILE to OUT without
-                       showing a window: PDF, or HTML when OUT ends in .html
+                       showing a window: PDF, or HTML when OUT ends in .html;
+                       OUT may not be FILE, by any name or link
   --help               show this text and exit
   --version            show the version and exit
+  --                   end of the options: what follows is a FILE, even one
+                       whose name begins with "-"
+
+The program reads all its arguments itself and gives none to the toolkit:
+an argument that begins with "-" and is none of the options above names a
+file if a file of that name exists ("-platform", "-reverse"), else it is
+refused. The toolkit's settings come from the environment only
+(QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
 
 In the window: Ctrl+O opens an assessment, Ctrl+S saves it, Ctrl+Shift+S
 saves it as, Ctrl+Shift+D edits its details, Ctrl+Shift+C copies the
@@ -51,7 +65,8 @@ Exit codes:
   0  the window was closed, or --report wrote the report
   1  no window system to show the window on, or --report wrote the report of
      a run that ends with an error
-  2  --report could not read FILE or write OUT
+  2  the arguments are wrong (an unknown option, more than one FILE), or
+     --report could not read FILE or write OUT
 )help";
 
 void SayOnError(std::string_view message)
@@ -59,29 +74,111 @@ void SayOnError(std::string_view message)
     std::fprintf(stderr, "lightning-risk: %s\n", TerminalText(message).c_str());
 }
 
+// What the command line asks for.
+struct Request {
+    enum class Kind { Window, Help, Version, Report, Refused };
+    Kind kind = Kind::Window;
+    // The assessment: to open in the window (if `hasFile`), or to report.
+    std::string file;
+    bool hasFile = false;
+    // Where --report writes.
+    std::string out;
+    // Why the arguments are refused.
+    std::string refusal;
+};
+
+Request Asking(Request::Kind kind)
+{
+    Request request;
+    request.kind = kind;
+    return request;
+}
+
+Request Refused(std::string why)
+{
+    Request request = Asking(Request::Kind::Refused);
+    request.refusal = std::move(why);
+    return request;
+}
+
+// Whether anything, even a dangling link, has the name `path`.
+bool NameExists(const char* path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Reads the arguments, all of them, before the toolkit could take any for
+// one of its own options: "lightning-risk -platform" is the file
+// "-platform" when there is one, never the toolkit's -platform.
+Request ReadArguments(int argc, char** argv)
+{
+    Request request;
+    std::vector<std::string> files;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "--version")) {
+            return Asking(argument == "--help" ? Request::Kind::Help : Request::Kind::Version);
+        } else if (options && argument == "--report") {
+            if (request.kind == Request::Kind::Report)
+                return Refused("--report is given twice");
+            if (argc - i < 3)
+                return Refused("--report needs two files: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
+            request.kind = Request::Kind::Report;
+            request.out = argv[++i];
+            request.file = argv[++i];
+        } else if (options && argument.starts_with("--")) {
+            return Refused("unknown option \"" + std::string(argument) + "\" (lightning-risk --help lists them)");
+        } else if (options && argument.starts_with('-') && !NameExists(argv[i])) {
+            return Refused("\"" + std::string(argument) +
+                           "\" is no option and names no file (put -- before a file whose name begins with \"-\")");
+        } else {
+            files.emplace_back(argument);
+        }
+    }
+    if (request.kind == Request::Kind::Report) {
+        if (!files.empty())
+            return Refused("--report takes two files only: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
+        return request;
+    }
+    if (files.size() > 1)
+        return Refused("the window opens one FILE at most, not " + std::to_string(files.size()));
+    if (!files.empty()) {
+        request.file = files.front();
+        request.hasFile = true;
+    }
+    return request;
+}
+
 // `lightning-risk --report OUT FILE`: the report of an assessment file,
 // for scripts, without a window or a display. 0 written, 1 written for a
 // run that ends with an error, 2 nothing written.
-int WriteReport(int argc, char** argv)
+int WriteReport(char* program, const Request& request)
 {
-    if (argc != 4) {
-        SayOnError("--report needs two files: lightning-risk --report OUT.pdf ASSESSMENT.lrisk");
+    // Through any link or spelling: the report written over the assessment
+    // would leave neither.
+    if (SameFile(request.out, request.file)) {
+        SayOnError("--report: the output \"" + request.out + "\" is the assessment file \"" + request.file +
+                   "\", which writing the report would replace; name another file");
         return 2;
     }
     // Nothing is shown: the fonts and the PDF writer need no display. Qt
-    // sees no argument but the program's name, so that no file name is
-    // ever taken for one of its options ("-platform", "-style").
+    // sees no argument but the program's name.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    char* qtArgv[] = {program, nullptr};
     QGuiApplication application(qtArgc, qtArgv);
     ResetFloatingPoint();
     LoadRegionalMarks();
     try {
-        const Assessment assessment = ReadAssessmentFile(argv[3]);
+        RefuseIrregularTarget(request.out);
+        const Assessment assessment = ReadRegularAssessmentFile(request.file);
         const RegionalMarks& marks = CurrentRegionalMarks();
         const ReportData data = BuildReportData(InputsUnder(assessment, marks), marks, assessment.details);
-        WriteReportFile(QString::fromLocal8Bit(argv[2]), ComposeReport(data, ReportMetaNow()));
+        WriteReportFile(request.out, ComposeReport(data, ReportMetaNow()));
         if (data.result.failed) {
             SayOnError(data.result.error);
             return 1;
@@ -97,16 +194,22 @@ int WriteReport(int argc, char** argv)
 
 int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& onShown)
 {
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    const Request request = ReadArguments(argc, argv);
+    switch (request.kind) {
+    case Request::Kind::Help:
         std::fwrite(HelpText.data(), 1, HelpText.size(), stdout);
         return 0;
-    }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    case Request::Kind::Version:
         std::printf("lightning-risk %s\n", ProgramVersionText);
         return 0;
+    case Request::Kind::Refused:
+        SayOnError(request.refusal);
+        return 2;
+    case Request::Kind::Report:
+        return WriteReport(argv[0], request);
+    case Request::Kind::Window:
+        break;
     }
-    if (argc >= 2 && std::string_view(argv[1]) == "--report")
-        return WriteReport(argc, argv);
 
     // 1. The floating-point environment. The faults it leaves unmasked are
     //    turned into errors by the checked arithmetic, so there is nothing
@@ -116,8 +219,11 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
     LoadRegionalMarks();
     // 3. The application object: title, icon, the event-loop guard. Without
     //    a window system it cannot start, and says so plainly.
+    //    The toolkit gets the program's name only: the arguments are read.
     std::optional<WindowSystemCheck> check(std::in_place);
-    Application application(argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    Application application(qtArgc, qtArgv);
     check.reset();
     try {
         // 4. The window, from its layout; being the only one, it is the
@@ -126,9 +232,9 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
         window.show();
         // `lightning-risk FILE`: the assessment opens once the loop runs,
         // so that a bad file shows its error dialog over the window.
-        if (argc == 2) {
-            const QString path = QString::fromLocal8Bit(argv[1]);
-            QTimer::singleShot(0, &window, [&window, path] { window.assessment().open(path); });
+        if (request.hasFile) {
+            const std::string path = request.file;
+            QTimer::singleShot(0, &window, [&window, path] { window.assessment().openFile(path); });
         }
         if (onShown)
             onShown(window);

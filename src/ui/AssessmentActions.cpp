@@ -1,6 +1,8 @@
 #include "ui/AssessmentActions.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <QAction>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 
 #include "calculator/Report.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "report/ReportData.h"
 #include "ui/ReportPrinting.h"
@@ -89,6 +92,29 @@ bool EditDetails(QWidget* parent, AssessmentDetails& details)
 
 } // namespace
 
+Assessment ReadRegularAssessmentFile(const std::string& path)
+{
+    std::string text;
+    try {
+        text = ReadRegularFile(path, MaxAssessmentBytes);
+    } catch (const FileReadError& error) {
+        throw AssessmentError(path + ": cannot be read: " + error.what());
+    }
+    try {
+        return ReadAssessment(text);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(path + ": " + error.what());
+    }
+}
+
+void RefuseIrregularTarget(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw WholeFileError("cannot write \"" + path + "\": is not a regular file");
+}
+
 AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
     : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks))
 {
@@ -118,9 +144,19 @@ QAction* AssessmentActions::addAction(const QString& text, const QKeySequence& k
 
 bool AssessmentActions::open(const QString& path)
 {
+    return openFile(LocalPath(path));
+}
+
+QString AssessmentActions::path() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(path_));
+}
+
+bool AssessmentActions::openFile(const std::string& path)
+{
     return RunReportingFailure([&] {
         // Read and checked whole before anything in the window changes.
-        const Assessment assessment = ReadAssessmentFile(LocalPath(path));
+        const Assessment assessment = ReadRegularAssessmentFile(path);
         const RegionalMarks& marks = CurrentRegionalMarks();
         CalculatorRecord state = CalculatorRecord::AtStart(marks);
         PutInputs(state, InputsUnder(assessment, marks));
@@ -159,30 +195,36 @@ Assessment AssessmentActions::current() const
 
 bool AssessmentActions::save(const QString& path)
 {
+    return saveFile(LocalPath(path));
+}
+
+bool AssessmentActions::saveFile(const std::string& path)
+{
     return RunReportingFailure([&] {
-        WriteWholeFile(LocalPath(path), WriteAssessment(current()));
+        RefuseIrregularTarget(path);
+        WriteWholeFile(path, WriteAssessment(current()));
         path_ = path;
     });
 }
 
 void AssessmentActions::openChosen()
 {
-    const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), path_, FileFilter);
+    const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), this->path(), FileFilter);
     if (!path.isEmpty())
         open(path);
 }
 
 void AssessmentActions::saveToPath()
 {
-    if (path_.isEmpty())
+    if (path_.empty())
         saveChosen();
     else
-        save(path_);
+        saveFile(path_);
 }
 
 void AssessmentActions::saveChosen()
 {
-    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save assessment"), path_, FileFilter);
+    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save assessment"), this->path(), FileFilter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -205,13 +247,16 @@ ReportDocument AssessmentActions::report() const
 
 bool AssessmentActions::exportReport(const QString& path)
 {
-    return RunReportingFailure([&] { WriteReportFile(path, report()); });
+    return RunReportingFailure([&] {
+        RefuseIrregularTarget(LocalPath(path));
+        WriteReportFile(LocalPath(path), report());
+    });
 }
 
 void AssessmentActions::exportChosen()
 {
     QString selected;
-    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export report"), ReportPathHint(path_),
+    QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export report"), ReportPathHint(this->path()),
                                                 ReportFilter, &selected);
     if (path.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,17 @@ class QAction;
 class QWidget;
 
 namespace lightning {
+
+// The assessment in the regular file at `path`, as the window opens one: a
+// FIFO, device or folder is refused at once, never waited on, so that the
+// window cannot hang on a name that is no file. Throws AssessmentError
+// "PATH: REASON".
+Assessment ReadRegularAssessmentFile(const std::string& path);
+
+// Throws WholeFileError when `path` names something that is there and is
+// no regular file (through links): a FIFO, a device, a folder. The window
+// writes files only; a FIFO opened for writing would wait for a reader.
+void RefuseIrregularTarget(const std::string& path);
 
 // What the window offers beyond its layout, without a visible control: open
 // and save the assessment file, edit its details, copy the results as the
@@ -33,8 +45,12 @@ public:
     // Opens an assessment: the window returns to its start with the file's
     // inputs put in, under the marks in use, and runs Compute Risks when
     // the file was computed. False, with nothing changed, for a bad file.
+    // A file's name is its bytes, as the system keeps them (the command
+    // line's); a QString name is the toolkit's, made bytes by QFile.
+    bool openFile(const std::string& path);
     bool open(const QString& path);
     // Writes the window's assessment to `path`, whole or not at all.
+    bool saveFile(const std::string& path);
     bool save(const QString& path);
     // Writes the report of the window's assessment to `path`: PDF, or HTML
     // for a name ending in .html. False, with any old file kept, when it
@@ -46,7 +62,9 @@ public:
     void computeRisksRan(bool ranThrough);
     void valuesReset() { computed_ = false; }
 
-    QString path() const { return path_; }
+    // The file opened or saved last: its bytes, and its name for showing.
+    const std::string& filePath() const { return path_; }
+    QString path() const;
     const AssessmentDetails& details() const { return details_; }
 
 private:
@@ -68,7 +86,9 @@ private:
     CalculatorFace& face_;
     std::function<void()> computeRisks_;
     QList<QAction*> actions_;
-    QString path_;
+    // Bytes, never decoded and encoded again: a name that is no UTF-8
+    // ("lat\xe9.lrisk") would not come back the same.
+    std::string path_;
     AssessmentDetails details_;
     bool computed_ = false;
     // Before and after the last Compute Risks that ran through: a run writes

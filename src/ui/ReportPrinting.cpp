@@ -371,13 +371,17 @@ QByteArray ReportPdf(const ReportDocument& report)
     return bytes;
 }
 
-void WriteReportFile(const QString& path, const ReportDocument& report)
+void WriteReportFile(const std::string& path, const ReportDocument& report)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const std::string bytes = suffix == QStringLiteral("html") || suffix == QStringLiteral("htm")
-                                  ? WriteReportHtml(report)
-                                  : ReportPdf(report).toStdString();
-    WriteWholeFile(QFile::encodeName(path).toStdString(), bytes);
+    // The suffix from the name's own bytes: what follows the last dot of
+    // its last part, in any case.
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const QByteArray suffix =
+        dot == std::string::npos ? QByteArray() : QByteArray::fromStdString(name.substr(dot + 1)).toLower();
+    const std::string bytes =
+        suffix == "html" || suffix == "htm" ? WriteReportHtml(report) : ReportPdf(report).toStdString();
+    WriteWholeFile(path, bytes);
 }
 
 } // namespace lightning

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,9 @@ void PaintReport(const ReportDocument& report, QPagedPaintDevice& device);
 // The report as a PDF file's bytes, on A4.
 QByteArray ReportPdf(const ReportDocument& report);
 
-// Writes the report to `path`, whole or not at all: HTML for a name ending
-// in .html or .htm, else PDF. Throws WholeFileError.
-void WriteReportFile(const QString& path, const ReportDocument& report);
+// Writes the report to `path` (the file name's bytes, kept as they are),
+// whole or not at all: HTML for a name ending in .html or .htm, else PDF.
+// Throws WholeFileError.
+void WriteReportFile(const std::string& path, const ReportDocument& report);
 
 } // namespace lightning

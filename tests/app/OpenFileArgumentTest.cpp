@@ -15,7 +15,7 @@
 #include "ui/AssessmentActions.h"
 #include "ui/MainWindow.h"
 
-int main(int argc, char** argv)
+int main(int /*argc*/, char** argv)
 {
     using lightning::TextField;
     QTemporaryDir folder;
@@ -28,9 +28,9 @@ int main(int argc, char** argv)
     worked.computed = true;
     std::ofstream(path) << lightning::WriteAssessment(worked);
 
-    // The program's own arguments, with the file added after any of Qt's.
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments.push_back(const_cast<char*>(path.c_str()));
+    // The program's name and the file: the toolkit's options are no
+    // arguments of the program (they come from the environment).
+    std::vector<char*> arguments{argv[0], const_cast<char*>(path.c_str())};
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
 

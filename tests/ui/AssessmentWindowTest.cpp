@@ -3,7 +3,11 @@
 // change nothing.
 
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,10 +18,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../app/FifoWriter.h"
 #include "WindowTestSupport.h"
 #include "calculator/Assessment.h"
 #include "calculator/Commands.h"
@@ -217,26 +223,41 @@ private slots:
 
     void a_bad_file_shows_its_error_and_changes_nothing_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not JSON") << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON");
-        QTest::newRow("other format") << QByteArray("{\"format\": 3}")
+        const QString file = QStringLiteral("file");
+        QTest::newRow("not JSON") << file << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON");
+        QTest::newRow("other format") << file << QByteArray("{\"format\": 3}")
                                       << QStringLiteral(": format 3 is not one this program reads");
-        QTest::newRow("no inputs") << QByteArray("{\"format\": 1, \"marks\": {\"decimal\": \".\", \"group\": \",\"}}")
-                                   << QStringLiteral(": the file: \"inputs\" is missing");
-        QTest::newRow("unreadable") << QByteArray() << QStringLiteral(": cannot be read");
+        QTest::newRow("no inputs")
+            << file << QByteArray("{\"format\": 1, \"marks\": {\"decimal\": \".\", \"group\": \",\"}}")
+            << QStringLiteral(": the file: \"inputs\" is missing");
+        QTest::newRow("unreadable") << QStringLiteral("missing") << QByteArray() << QStringLiteral(": cannot be read");
+        // A FIFO is refused before anything waits on it; here a good
+        // assessment waits behind it, for a window that would read it.
+        QTest::newRow("a FIFO") << QStringLiteral("fifo")
+                                << QByteArray::fromStdString(WriteAssessment(Building(CurrentRegionalMarks())))
+                                << QStringLiteral(": cannot be read: is not a regular file");
     }
     void a_bad_file_shows_its_error_and_changes_nothing()
     {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         window_->face().setText(F::Height, "42");
         const CalculatorRecord before = InputsOf(window_->face(), CurrentRegionalMarks());
         QString path = dir_.filePath(QStringLiteral("bad.lrisk"));
-        if (content.isEmpty())
+        std::optional<test::FifoWriter> fifo;
+        if (kind == QStringLiteral("missing")) {
             path = dir_.filePath(QStringLiteral("missing/none.lrisk"));
-        else
+        } else if (kind == QStringLiteral("fifo")) {
+            path = dir_.filePath(QStringLiteral("fifo.lrisk"));
+            fifo.emplace(QFile::encodeName(path).toStdString(), content.toStdString());
+            QVERIFY(fifo->made());
+        } else {
             WriteText(path, content.toStdString());
+        }
 
         test::ErrorRecorder errors;
         QVERIFY(!window_->assessment().open(path));
@@ -268,6 +289,63 @@ private slots:
 
         QVERIFY(!window_->assessment().save(QStringLiteral("/dev/full")));
         QCOMPARE(errors.messages.size(), std::size_t{2});
+    }
+
+    // A save or an export onto what is no regular file (a FIFO, a device)
+    // is an error before anything is written, and the thing stays as it
+    // was. A reader holds the FIFO open with room for a whole report, so a
+    // window that wrote into it would not wait.
+    void what_is_no_regular_file_is_never_written_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Ctrl+S onto the opened file, now a FIFO") << QStringLiteral("ctrl+s") << QStringLiteral("fifo");
+        QTest::newRow("an export onto a FIFO") << QStringLiteral("export") << QStringLiteral("fifo");
+        QTest::newRow("a save onto a device") << QStringLiteral("save") << QStringLiteral("/dev/null");
+        QTest::newRow("an export onto a device") << QStringLiteral("export") << QStringLiteral("/dev/null");
+    }
+    void what_is_no_regular_file_is_never_written()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        const QString opened = dir_.filePath(QStringLiteral("target.lrisk"));
+        WriteText(opened, WriteAssessment(Building(CurrentRegionalMarks())));
+        QVERIFY(window_->assessment().open(opened));
+        int reader = -1;
+        QString made;
+        // The FIFO goes when the row ends, so no later test meets it.
+        const auto removeMade = qScopeGuard([&] {
+            if (!made.isEmpty())
+                QFile::remove(made);
+        });
+        if (target == QStringLiteral("fifo")) {
+            target = how == QStringLiteral("export") ? dir_.filePath(QStringLiteral("fifo-report.html")) : opened;
+            QFile::remove(target);
+            made = target;
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+            reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+            ::fcntl(reader, F_SETPIPE_SZ, 1 << 20);
+        }
+
+        test::ErrorRecorder errors;
+        if (how == QStringLiteral("ctrl+s"))
+            test::Press(*window_, Qt::Key_S, Qt::ControlModifier);
+        else if (how == QStringLiteral("save"))
+            QVERIFY(!window_->assessment().save(target));
+        else
+            QVERIFY(!window_->assessment().exportReport(target));
+
+        char byte = 0;
+        const ssize_t written = reader >= 0 ? ::read(reader, &byte, 1) : 0;
+        if (reader >= 0)
+            ::close(reader);
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(errors.messages[0]),
+                 QStringLiteral("cannot write \"") + target + QStringLiteral("\": is not a regular file"));
+        QVERIFY(written <= 0);
+        QVERIFY(QFileInfo::exists(target) && !QFileInfo(target).isFile());
+        QCOMPARE(window_->assessment().path(), opened);
     }
 
     // Ctrl+E through its dialog: a name without a suffix gets the PDF's,
