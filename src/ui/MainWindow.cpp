@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <algorithm>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include "calculator/Commands.h"
 #include "model/FactorTables.h"
@@ -409,29 +411,36 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-// The one local file a drag carries, or "".
-QString DroppedFile(const QMimeData* data)
+// The one local file a drag carries, as the bytes of its name, or "". A
+// file URL spells the name's bytes with percent escapes; taken back from
+// them, a name that is no UTF-8 ("lat%E9.lrisk") stays the file's own
+// instead of turning into a replacement character.
+std::string DroppedFile(const QMimeData* data)
 {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
-    return data->urls().front().toLocalFile();
+    const QUrl& url = data->urls().front();
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!url.host().isEmpty()) // file://server/share/name
+        path.prepend(("//" + url.host()).toUtf8());
+    return path.toStdString();
 }
 
 } // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty())
+    if (!DroppedFile(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty())
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty())
         return;
     event->acceptProposedAction();
-    assessment_->open(path);
+    assessment_->openFile(path);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

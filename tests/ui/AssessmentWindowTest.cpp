@@ -3,6 +3,7 @@
 // change nothing.
 
 #include <csignal>
+#include <fstream>
 #include <fcntl.h>
 #include <optional>
 #include <sys/resource.h>
@@ -502,18 +503,34 @@ private slots:
         QVERIFY2(errors.messages[0] == "Floating point division by zero", errors.messages[0].c_str());
     }
 
+    void a_dropped_file_opens_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("plain") << QByteArray("dropped.lrisk");
+        QTest::newRow("UTF-8") << QByteArray("d\xc3\xa9p\xc3\xb4t.lrisk");
+        // A name that is no UTF-8: the drag spells it "lat%E9.lrisk".
+        QTest::newRow("Latin-1 byte") << QByteArray("lat\xe9.lrisk");
+    }
+
     void a_dropped_file_opens()
     {
-        const QString path = dir_.filePath(QStringLiteral("dropped.lrisk"));
-        WriteText(path, WriteAssessment(Building(CurrentRegionalMarks())));
+        QFETCH(QByteArray, name);
+        const QByteArray path = QFile::encodeName(dir_.path()) + '/' + name;
+        {
+            std::ofstream file(path.toStdString(), std::ios::binary);
+            file << WriteAssessment(Building(CurrentRegionalMarks()));
+            QVERIFY(file.good());
+        }
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
+        data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window_.get(), &enter);
         QVERIFY(enter.isAccepted());
+        test::ErrorRecorder errors;
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window_.get(), &drop);
-        QCOMPARE(window_->assessment().path(), path);
+        QVERIFY2(errors.messages.empty(), errors.messages.empty() ? "" : errors.messages[0].c_str());
+        QCOMPARE(window_->assessment().filePath(), path.toStdString());
         QCOMPARE(std::string(window_->face().text(F::ThunderDays)), std::string("30"));
     }
 
