@@ -516,6 +516,8 @@ private slots:
     {
         QFETCH(QByteArray, name);
         const QByteArray path = QFile::encodeName(dir_.path()) + '/' + name;
+        // The temporary folder cannot remove a name it cannot decode.
+        const auto removeFile = qScopeGuard([&] { std::remove(path.constData()); });
         {
             std::ofstream file(path.toStdString(), std::ios::binary);
             file << WriteAssessment(Building(CurrentRegionalMarks()));
