@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,78 @@ constexpr DetailField DetailFields[] = {
 
 // A text of the file: longer ones are no input or detail a person types.
 constexpr std::size_t MaxTextBytes = 64 * 1024;
+
+// How deep objects and lists may nest. An assessment's own members go three
+// deep (the file, "inputs", a list's object); the rest is room for a tool's
+// own members. Deeper files are refused before the parser sees them: a
+// hostile file nested a hundred thousand deep would otherwise recurse
+// through the library's code until the stack runs out.
+constexpr int MaxNesting = 8;
+
+// One linear pass over the text, skipping strings and their escapes, so
+// that brackets inside a text do not count.
+void CheckNesting(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > MaxNesting)
+                throw AssessmentError("not an assessment file (objects and lists nest deeper than " +
+                                      std::to_string(MaxNesting) + " levels)");
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// What kind of value a message speaks of.
+std::string Kind(const Json& value)
+{
+    if (value.is_string())
+        return "a text";
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
+    if (value.is_boolean())
+        return "true or false";
+    if (value.is_null())
+        return "null";
+    return "a number";
+}
+
+// A value as a message may show it: a short scalar as the file writes it
+// (a text quoted, escaped to ASCII); nothing for a long text, a list or an
+// object, so that no message carries a hostile value whole.
+std::optional<std::string> Shown(const Json& value)
+{
+    if (value.is_structured())
+        return std::nullopt;
+    constexpr std::size_t Short = 24;
+    std::string shown = value.dump(-1, ' ', true, Json::error_handler_t::replace);
+    if (shown.size() > Short)
+        return std::nullopt;
+    return shown;
+}
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what)
 {
@@ -169,6 +242,7 @@ Assessment ReadAssessment(std::string_view text)
     if (text.size() > MaxAssessmentBytes)
         throw AssessmentError("the file is larger than " + std::to_string(MaxAssessmentBytes) +
                               " bytes, too large for an assessment");
+    CheckNesting(text);
     Json file;
     try {
         file = Json::parse(text.begin(), text.end());
@@ -182,9 +256,11 @@ Assessment ReadAssessment(std::string_view text)
     if (!file.is_object())
         throw AssessmentError("not an assessment file (not a JSON object)");
     const Json& format = Member(file, "format", "the file");
-    if (!format.is_number_integer() || format.get<long long>() != Format)
-        throw AssessmentError("format " + format.dump() + " is not one this program reads (it reads format " +
-                              std::to_string(Format) + ")");
+    if (!format.is_number_integer() || format.get<long long>() != Format) {
+        const std::optional<std::string> shown = Shown(format);
+        throw AssessmentError((shown ? "format " + *shown + " is" : "format is " + Kind(format) + ",") +
+                              " not one this program reads (it reads format " + std::to_string(Format) + ")");
+    }
 
     Assessment assessment;
     const Json& marks = Member(file, "marks", "the file");

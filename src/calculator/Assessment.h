@@ -52,8 +52,10 @@ inline constexpr std::size_t MaxAssessmentBytes = 1 << 20;
 std::string WriteAssessment(const Assessment& assessment);
 
 // Reads a file's text; throws AssessmentError naming the first fault: not
-// JSON, another format, a missing or mistyped member, a list item out of
-// range, a control character, too large. "results" is never read.
+// JSON, nested deeper than an assessment holds, another format, a missing
+// or mistyped member, a list item out of range, a control character, too
+// large. No message shows a long or structured value whole. "results" is
+// never read.
 Assessment ReadAssessment(std::string_view json);
 
 // ReadAssessment on a file's content, with the path in the message of a

@@ -133,6 +133,10 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
         {"{}", "the file: \"format\" is missing"},
         {with("\"format\": 1", "\"format\": 2"), "format 2 is not one this program reads (it reads format 1)"},
         {with("\"format\": 1", "\"format\": \"1\""), "format \"1\" is not one this program reads"},
+        {with("\"format\": 1", "\"format\": [[1], {\"a\": 2}]"),
+         "format is a list, not one this program reads (it reads format 1)"},
+        {with("\"format\": 1", "\"format\": \"" + std::string(100, 'x') + "\""),
+         "format is a text, not one this program reads (it reads format 1)"},
         {with("\"decimal\": \".\"", "\"decimal\": \"1\""), "marks.decimal: \"1\" is a digit"},
         {with("\"decimal\": \".\"", "\"decimal\": \"..\""), "marks.decimal: is not one character"},
         {with("\"group\": \",\"", "\"group\": \".\""), "marks: the group mark is the decimal mark"},
@@ -157,6 +161,50 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
             ADD_FAILURE() << "read without an error";
         } catch (const AssessmentError& error) {
             EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+}
+
+// Nesting is counted before the parser runs: a hostile file nested a
+// hundred thousand deep must end in a message, not in a stack overflow.
+TEST(Assessment, refuses_nesting_deeper_than_an_assessment_holds_and_counts_no_bracket_in_a_text)
+{
+    const std::string good = WriteAssessment(Worked(Point));
+    const auto withMember = [&](const std::string& member) {
+        std::string text = good;
+        return text.insert(text.find('{') + 1, member + ",");
+    };
+    const auto nested = [](int levels, const char* open, const char* close) {
+        std::string value;
+        for (int i = 0; i < levels; ++i)
+            value += open;
+        value += "1";
+        for (int i = 0; i < levels; ++i)
+            value += close;
+        return value;
+    };
+    const std::string refused = "not an assessment file (objects and lists nest deeper than 8 levels)";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message; // empty: read
+    };
+    const Case cases[] = {
+        {"lists a hundred thousand deep", "{\"format\":" + nested(100000, "[", "]") + "}", refused},
+        {"objects a hundred thousand deep", "{\"format\":" + nested(100000, "{\"a\":", "}") + "}", refused},
+        {"unclosed lists", "{\"format\":" + std::string(100000, '['), refused},
+        {"a tool's member one level too deep", withMember("\"tool\": " + nested(8, "[", "]")), refused},
+        {"a tool's member as deep as allowed", withMember("\"tool\": " + nested(7, "{\"a\":", "}")), ""},
+        {"brackets in texts", withMember("\"tool\": \"" + std::string(100, '[') + "\\\"{{{{{{{{{{\\\\\""), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Assessment read = ReadAssessment(c.text);
+            EXPECT_EQ(c.message, "") << "read without an error";
+            EXPECT_EQ(read.inputs[F::ThunderDays], "30");
+        } catch (const AssessmentError& error) {
+            EXPECT_EQ(error.what(), c.message);
         }
     }
 }

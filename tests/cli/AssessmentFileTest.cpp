@@ -94,5 +94,38 @@ TEST(AssessmentFile, a_bad_file_or_a_failed_save_stops_with_a_message_and_keeps_
     EXPECT_EQ(ReadWholeFile(kept), before);
 }
 
+// Hostile files given to --from, each run as a program of its own so that a
+// crash shows as one: each stops with exit 2 and a message naming the file,
+// writing nothing.
+TEST(AssessmentFile, a_hostile_file_is_refused_by_name_in_every_command_that_reads_one)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.file("hostile.lrisk");
+    const std::string out = folder.file("out.html");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"lists a hundred thousand deep",
+         "{\"format\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "not an assessment file (objects and lists nest deeper than 8 levels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(path, c.text);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"compute", "--from", path}, {"report", "--from", path, "-o", out}}) {
+            SCOPED_TRACE(arguments[0]);
+            const Outcome outcome = RunProgram(arguments);
+            EXPECT_EQ(outcome.code, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, "lightning-risk-cli: " + path + ": " + c.message + "\n");
+        }
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"hostile.lrisk"});
+    }
+}
+
 } // namespace
 } // namespace lightning::cli::test
