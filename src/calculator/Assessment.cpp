@@ -177,13 +177,96 @@ void ReadList(const Json& value, const InputField& field, CalculatorRecord& inpu
     }
     if (!index.is_number_integer())
         Fail(where + ".index", "is not a whole number or null");
+    // A whole number that is not negative is held unsigned; read signed, the
+    // largest ones would wrap round to small negative numbers.
+    const bool listed = index.is_number_unsigned()
+                            ? index.get<unsigned long long>() < static_cast<unsigned long long>(table.size())
+                            : index.get<long long>() >= 0 && index.get<long long>() < table.size();
+    if (!listed)
+        Fail(where + ".index", index.dump() + " is no item of the list (0 to " + std::to_string(table.size() - 1) + ")");
     const long long item = index.get<long long>();
-    if (item < 0 || item >= table.size())
-        Fail(where + ".index", std::to_string(item) + " is no item of the list (0 to " +
-                                   std::to_string(table.size() - 1) + ")");
     if (table.items[static_cast<std::size_t>(item)].text != text)
         Fail(where + ".text", "is not the text of item " + std::to_string(item));
     inputs.selectItem(field.list, static_cast<int>(item));
+}
+
+// The library's message for a person: without its "[json.exception...]"
+// tag, and with the text it last read cut short, which may be a whole
+// hostile text.
+std::string LibraryMessage(const nlohmann::json::exception& error)
+{
+    std::string why = error.what();
+    if (const std::size_t at = why.find("] "); at != std::string::npos)
+        why.erase(0, at + 2);
+    constexpr std::string_view LastRead = "; last read: '";
+    constexpr std::size_t Kept = 32;
+    if (const std::size_t at = why.find(LastRead); at != std::string::npos) {
+        std::size_t end = at + LastRead.size() + Kept;
+        if (end + 1 < why.size()) {
+            // Cut before a character, not inside its UTF-8 sequence.
+            while ((static_cast<unsigned char>(why[end]) & 0xC0) == 0x80)
+                --end;
+            why.replace(end, std::string::npos, "...'");
+        }
+    }
+    return why;
+}
+
+Assessment FromJson(const Json& file)
+{
+    if (!file.is_object())
+        throw AssessmentError("not an assessment file (not a JSON object)");
+    const Json& format = Member(file, "format", "the file");
+    if (!format.is_number_integer() || format.get<long long>() != Format) {
+        const std::optional<std::string> shown = Shown(format);
+        throw AssessmentError((shown ? "format " + *shown + " is" : "format is " + Kind(format) + ",") +
+                              " not one this program reads (it reads format " + std::to_string(Format) + ")");
+    }
+
+    Assessment assessment;
+    const Json& marks = Member(file, "marks", "the file");
+    if (!marks.is_object())
+        Fail("marks", "is not an object");
+    assessment.marks.decimal = Mark(marks, "decimal", MarkRole::Decimal);
+    assessment.marks.group = Mark(marks, "group", MarkRole::Group);
+    if (!assessment.marks.decimal.empty() && assessment.marks.decimal == assessment.marks.group)
+        Fail("marks", "the group mark is the decimal mark");
+
+    const Json& in = Member(file, "inputs", "the file");
+    if (!in.is_object())
+        Fail("inputs", "is not an object");
+    CalculatorRecord inputs = CalculatorRecord::AtStart(assessment.marks);
+    for (const InputField& field : InputFields()) {
+        const Json& value = Member(in, std::string(field.name).c_str(), "inputs");
+        const std::string where = "inputs." + std::string(field.name);
+        switch (field.kind) {
+        case InputKind::Text:
+            inputs[field.text] = Text(value, where);
+            break;
+        case InputKind::Flag:
+            if (field.flag == Flag::UseMeasurements)
+                inputs.measurements = Boolean(value, where);
+            else
+                inputs.experimentalValues = Boolean(value, where) ? 1 : 0;
+            break;
+        case InputKind::List:
+            ReadList(value, field, inputs);
+            break;
+        }
+    }
+    assessment.inputs = std::move(inputs);
+
+    if (const auto details = file.find("details"); details != file.end()) {
+        if (!details->is_object())
+            Fail("details", "is not an object");
+        for (const DetailField& detail : DetailFields)
+            if (const auto value = details->find(detail.key); value != details->end())
+                assessment.details.*detail.member =
+                    Text(*value, std::string("details.") + detail.key, detail.multiline);
+    }
+    if (const auto computed = file.find("computed"); computed != file.end())
+        assessment.computed = Boolean(*computed, "computed");
+    return assessment;
 }
 
 } // namespace
@@ -242,70 +325,27 @@ Assessment ReadAssessment(std::string_view text)
     if (text.size() > MaxAssessmentBytes)
         throw AssessmentError("the file is larger than " + std::to_string(MaxAssessmentBytes) +
                               " bytes, too large for an assessment");
+    // The parser takes a NUL for the end of the text: whatever followed
+    // would go unread.
+    if (text.find('\0') != std::string_view::npos)
+        throw AssessmentError("not an assessment file (it holds a NUL byte)");
     CheckNesting(text);
-    Json file;
     try {
-        file = Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 1: ..."
-        std::string why = error.what();
-        if (const std::size_t at = why.find("] "); at != std::string::npos)
-            why.erase(0, at + 2);
-        throw AssessmentError("not an assessment file (not JSON: " + why + ")");
-    }
-    if (!file.is_object())
-        throw AssessmentError("not an assessment file (not a JSON object)");
-    const Json& format = Member(file, "format", "the file");
-    if (!format.is_number_integer() || format.get<long long>() != Format) {
-        const std::optional<std::string> shown = Shown(format);
-        throw AssessmentError((shown ? "format " + *shown + " is" : "format is " + Kind(format) + ",") +
-                              " not one this program reads (it reads format " + std::to_string(Format) + ")");
-    }
-
-    Assessment assessment;
-    const Json& marks = Member(file, "marks", "the file");
-    if (!marks.is_object())
-        Fail("marks", "is not an object");
-    assessment.marks.decimal = Mark(marks, "decimal", MarkRole::Decimal);
-    assessment.marks.group = Mark(marks, "group", MarkRole::Group);
-    if (!assessment.marks.decimal.empty() && assessment.marks.decimal == assessment.marks.group)
-        Fail("marks", "the group mark is the decimal mark");
-
-    const Json& in = Member(file, "inputs", "the file");
-    if (!in.is_object())
-        Fail("inputs", "is not an object");
-    CalculatorRecord inputs = CalculatorRecord::AtStart(assessment.marks);
-    for (const InputField& field : InputFields()) {
-        const Json& value = Member(in, std::string(field.name).c_str(), "inputs");
-        const std::string where = "inputs." + std::string(field.name);
-        switch (field.kind) {
-        case InputKind::Text:
-            inputs[field.text] = Text(value, where);
-            break;
-        case InputKind::Flag:
-            if (field.flag == Flag::UseMeasurements)
-                inputs.measurements = Boolean(value, where);
-            else
-                inputs.experimentalValues = Boolean(value, where) ? 1 : 0;
-            break;
-        case InputKind::List:
-            ReadList(value, field, inputs);
-            break;
+        Json file;
+        try {
+            file = Json::parse(text.begin(), text.end());
+        } catch (const nlohmann::json::parse_error& error) {
+            throw AssessmentError("not an assessment file (not JSON: " + LibraryMessage(error) + ")");
+        } catch (const nlohmann::json::out_of_range&) {
+            // The only one parsing throws: a number beyond the largest a
+            // double holds, about 1.8e308 either side of zero.
+            throw AssessmentError("not an assessment file (a number is too large to read)");
         }
+        return FromJson(file);
+    } catch (const nlohmann::json::exception& error) {
+        // No other is known to arise; should one, it is still the file's fault.
+        throw AssessmentError("not an assessment file (" + LibraryMessage(error) + ")");
     }
-    assessment.inputs = std::move(inputs);
-
-    if (const auto details = file.find("details"); details != file.end()) {
-        if (!details->is_object())
-            Fail("details", "is not an object");
-        for (const DetailField& detail : DetailFields)
-            if (const auto value = details->find(detail.key); value != details->end())
-                assessment.details.*detail.member =
-                    Text(*value, std::string("details.") + detail.key, detail.multiline);
-    }
-    if (const auto computed = file.find("computed"); computed != file.end())
-        assessment.computed = Boolean(*computed, "computed");
-    return assessment;
 }
 
 Assessment ReadAssessmentFile(const std::string& path)

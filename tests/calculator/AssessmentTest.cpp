@@ -149,6 +149,15 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
         {with("\"index\": 1", "\"index\": 6"), "inputs.occupancy.index: 6 is no item of the list (0 to 5)"},
         {with("\"index\": 1", "\"index\": -1"), "inputs.occupancy.index: -1 is no item of the list (0 to 5)"},
         {with("\"index\": 1", "\"index\": 1.5"), "inputs.occupancy.index: is not a whole number or null"},
+        {with("\"index\": 1", "\"index\": 18446744073709551615"),
+         "inputs.occupancy.index: 18446744073709551615 is no item of the list (0 to 5)"},
+        {with("\"index\": 1", "\"index\": -9223372036854775808"),
+         "inputs.occupancy.index: -9223372036854775808 is no item of the list (0 to 5)"},
+        {with("\"format\": 1", "\"format\": 1e999999"), "not an assessment file (a number is too large to read)"},
+        {with("\"format\": 1", "\"format\": -1e999999"), "not an assessment file (a number is too large to read)"},
+        {good + '\0' + "{\"format\": 2}", "not an assessment file (it holds a NUL byte)"},
+        {'\0' + good, "not an assessment file (it holds a NUL byte)"},
+        {good + "{}", "not an assessment file (not JSON: "},
         {with("\"index\": 1", "\"index\": 0"), "inputs.occupancy.text: is not the text of item 0"},
         {with("\"building\": \"\"", "\"building\": \"a\\nb\""), "details.building: holds a control character"},
         {with("\"computed\": false", "\"computed\": 1"), "computed: is not true or false"},
@@ -205,6 +214,25 @@ TEST(Assessment, refuses_nesting_deeper_than_an_assessment_holds_and_counts_no_b
             EXPECT_EQ(read.inputs[F::ThunderDays], "30");
         } catch (const AssessmentError& error) {
             EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// The library's own words come without its tag, and without the whole text
+// it last read when that is long.
+TEST(Assessment, a_message_about_bad_json_carries_no_long_text_of_the_file)
+{
+    const std::string longText(100000, 'a');
+    for (const std::string& text : {"{\"format\": \"" + longText + "\x01\"}", "{\"format\": 1" + longText + "}",
+                                    "{\"format\": \"" + longText}) {
+        try {
+            ReadAssessment(text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const AssessmentError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("not an assessment file (not JSON: ", 0), 0u) << message;
+            EXPECT_EQ(message.find(longText.substr(0, 64)), std::string::npos) << message;
+            EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
         }
     }
 }
