@@ -18,7 +18,12 @@ namespace lightning {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Read into a map-backed value: the ordered one finds a member by walking
+// its members one by one, which made a file of a hundred thousand members
+// take half a minute to read. Written in order, so the file reads as a
+// person expects: format first, the inputs in the window's order.
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 constexpr int Format = 1;
 
@@ -273,12 +278,12 @@ Assessment FromJson(const Json& file)
 
 std::string WriteAssessment(const Assessment& assessment)
 {
-    Json file;
+    OrderedJson file;
     file["format"] = Format;
     file["marks"] = {{"decimal", assessment.marks.decimal}, {"group", assessment.marks.group}};
 
     const CalculatorRecord& inputs = assessment.inputs;
-    Json& in = file["inputs"];
+    OrderedJson& in = file["inputs"];
     for (const InputField& field : InputFields()) {
         const std::string name(field.name);
         switch (field.kind) {
@@ -290,14 +295,14 @@ std::string WriteAssessment(const Assessment& assessment)
             break;
         case InputKind::List: {
             const int index = inputs.lists[static_cast<std::size_t>(field.list)];
-            in[name] = {{"index", index < 0 ? Json(nullptr) : Json(index)},
+            in[name] = {{"index", index < 0 ? OrderedJson(nullptr) : OrderedJson(index)},
                         {"text", std::string(inputs.shownListText(field.list))}};
             break;
         }
         }
     }
 
-    Json& details = file["details"];
+    OrderedJson& details = file["details"];
     for (const DetailField& detail : DetailFields)
         details[detail.key] = assessment.details.*detail.member;
 
@@ -306,7 +311,7 @@ std::string WriteAssessment(const Assessment& assessment)
         // What the window shows after the run, for other tools to read.
         CalculatorRecord window = inputs;
         TryComputeRisks(window, assessment.marks);
-        Json& results = file["results"];
+        OrderedJson& results = file["results"];
         const auto& names = OutputNames();
         const auto values = OutputValues(window);
         for (std::size_t i = 0; i < OutputCount; ++i)

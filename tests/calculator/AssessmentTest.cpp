@@ -237,6 +237,31 @@ TEST(Assessment, a_message_about_bad_json_carries_no_long_text_of_the_file)
     }
 }
 
+// A file as large as allowed, filled with the most members it can hold
+// (a tool's own, which the reader passes over): it is read like any other.
+// Each member costs the reader a look-up, so a reader whose objects search
+// their members one by one takes minutes over it.
+TEST(Assessment, reads_a_file_of_a_hundred_thousand_members_like_any_other)
+{
+    const std::string good = WriteAssessment(Worked(Point));
+    static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const std::size_t base = sizeof Digits - 1;
+    std::string members;
+    for (std::size_t n = 0;; ++n) {
+        std::string key;
+        for (std::size_t rest = n; key.empty() || rest > 0; rest /= base)
+            key += Digits[rest % base];
+        const std::string member = "\"" + key + "\":0,";
+        if (good.size() + members.size() + member.size() > MaxAssessmentBytes)
+            break;
+        members += member;
+    }
+    std::string text = good;
+    text.insert(1, members);
+    const Assessment read = ReadAssessment(text);
+    ExpectSameInputs(read.inputs, Worked(Point).inputs);
+}
+
 TEST(Assessment, names_the_path_of_a_file_it_cannot_read)
 {
     try {
