@@ -318,11 +318,20 @@ std::string WriteAssessment(const Assessment& assessment)
             results[std::string(names[i])] = std::string(values[i]);
         results["Risk bold"] = window.riskBold;
     }
+    std::string text;
     try {
-        return file.dump(2) + "\n";
+        text = file.dump(2) + "\n";
     } catch (const nlohmann::json::type_error&) {
-        throw AssessmentError("a text is not UTF-8, and an assessment file holds UTF-8 only");
+        throw AssessmentError("not saved: a text is not UTF-8, and an assessment file holds UTF-8 only");
     }
+    // A file this program would not open again is never written: the text
+    // goes through the reader's own checks, so the two cannot drift apart.
+    try {
+        ReadAssessment(text);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(std::string("not saved: ") + error.what());
+    }
+    return text;
 }
 
 Assessment ReadAssessment(std::string_view text)

@@ -48,7 +48,11 @@ inline constexpr std::size_t MaxAssessmentBytes = 1 << 20;
 // and shaped as `lightning-risk-cli compute --json` names them), "details",
 // "computed" and, when computed, "results": every text, colour and the
 // verdict as the window shows them, made by running Compute Risks on the
-// inputs. Throws AssessmentError for a text that is not UTF-8.
+// inputs. Throws AssessmentError, the message starting "not saved: ", for
+// anything ReadAssessment would refuse in the text (a control character
+// outside the notes, a text over 64 KiB, a file over 1 MiB, a mark that
+// is no mark, ...) and for a text that is not UTF-8: what it returns
+// always opens again.
 std::string WriteAssessment(const Assessment& assessment);
 
 // Reads a file's text; throws AssessmentError naming the first fault: not

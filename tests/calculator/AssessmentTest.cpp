@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "calculator/Commands.h"
@@ -279,6 +280,53 @@ TEST(Assessment, names_the_path_of_a_file_it_cannot_read)
         EXPECT_EQ(std::string(error.what()).rfind(path + ": not an assessment file (not JSON", 0), 0u) << error.what();
     }
     std::remove(path.c_str());
+}
+
+// The writer refuses what the reader would: a file that is saved opens.
+TEST(Assessment, refuses_to_write_what_it_would_not_read_back)
+{
+    const std::string longest(64 * 1024, 'n');
+    struct Case {
+        const char* name;
+        std::function<void(Assessment&)> change;
+        std::string message; // empty: written, and it reads back
+    };
+    const Case cases[] = {
+        {"a tab in a number", [](Assessment& a) { a.inputs[F::ThunderDays] = "3\t0"; },
+         "not saved: inputs.thunder-days: holds a control character"},
+        {"an escape in a typed list text", [](Assessment& a) { a.inputs.selectItem(4, -1, "Hil\x1b[2J"); },
+         "not saved: inputs.topography.text: holds a control character"},
+        {"a line break in the building", [](Assessment& a) { a.details.building = "a\nb"; },
+         "not saved: details.building: holds a control character"},
+        {"notes past 64 KiB", [&](Assessment& a) { a.details.notes = longest + "\n"; },
+         "not saved: details.notes: is longer than 65536 bytes"},
+        {"a digit for a mark", [](Assessment& a) { a.marks = RegionalMarks{"1", ""}; },
+         "not saved: marks.decimal: \"1\" is a digit"},
+        {"texts that escape to more than 1 MiB",
+         [](Assessment& a) {
+             const std::string quotes(64 * 1024, '"');
+             for (const F field : {F::ThunderDays, F::ThundersPerYear, F::AreaSize, F::Density, F::Length, F::Width,
+                                   F::Height})
+                 a.inputs[field] = quotes;
+             a.details = {quotes, quotes, quotes, quotes, quotes};
+         },
+         "not saved: the file is larger than 1048576 bytes"},
+        {"notes of 64 KiB with line breaks and tabs",
+         [&](Assessment& a) { a.details.notes = "a\tb\r\n" + longest.substr(5); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assessment assessment = Worked(Point);
+        c.change(assessment);
+        try {
+            const Assessment read = ReadAssessment(WriteAssessment(assessment));
+            EXPECT_EQ(c.message, "") << "written";
+            EXPECT_EQ(read.details, assessment.details);
+        } catch (const AssessmentError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            EXPECT_NE(c.message, "");
+        }
+    }
 }
 
 TEST(Assessment, a_text_that_is_not_utf8_cannot_be_saved)
