@@ -188,7 +188,8 @@ void ReadList(const Json& value, const InputField& field, CalculatorRecord& inpu
                             ? index.get<unsigned long long>() < static_cast<unsigned long long>(table.size())
                             : index.get<long long>() >= 0 && index.get<long long>() < table.size();
     if (!listed)
-        Fail(where + ".index", index.dump() + " is no item of the list (0 to " + std::to_string(table.size() - 1) + ")");
+        Fail(where + ".index",
+             index.dump() + " is no item of the list (0 to " + std::to_string(table.size() - 1) + ")");
     const long long item = index.get<long long>();
     if (table.items[static_cast<std::size_t>(item)].text != text)
         Fail(where + ".text", "is not the text of item " + std::to_string(item));

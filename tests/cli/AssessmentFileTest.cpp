@@ -142,7 +142,8 @@ TEST(AssessmentFile, a_hostile_file_is_refused_by_name_in_every_command_that_rea
          "{\"format\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
          "not an assessment file (objects and lists nest deeper than 8 levels)"},
         {"a number too large", "{\"format\": 1e999999}", "not an assessment file (a number is too large to read)"},
-        {"a NUL after the text", std::string("{\"format\": 7}") + '\0' + "{}", "not an assessment file (it holds a NUL byte)"},
+        {"a NUL after the text", std::string("{\"format\": 7}") + '\0' + "{}",
+         "not an assessment file (it holds a NUL byte)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
