@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,12 @@ namespace lightning {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Read into a map-backed value: the ordered one finds a member by walking
+// its members one by one, which made a file of a hundred thousand members
+// take half a minute to read. Written in order, so the file reads as a
+// person expects: format first, the inputs in the window's order.
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 constexpr int Format = 1;
 
@@ -37,6 +43,78 @@ constexpr DetailField DetailFields[] = {
 
 // A text of the file: longer ones are no input or detail a person types.
 constexpr std::size_t MaxTextBytes = 64 * 1024;
+
+// How deep objects and lists may nest. An assessment's own members go three
+// deep (the file, "inputs", a list's object); the rest is room for a tool's
+// own members. Deeper files are refused before the parser sees them: a
+// hostile file nested a hundred thousand deep would otherwise recurse
+// through the library's code until the stack runs out.
+constexpr int MaxNesting = 8;
+
+// One linear pass over the text, skipping strings and their escapes, so
+// that brackets inside a text do not count.
+void CheckNesting(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > MaxNesting)
+                throw AssessmentError("not an assessment file (objects and lists nest deeper than " +
+                                      std::to_string(MaxNesting) + " levels)");
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// What kind of value a message speaks of.
+std::string Kind(const Json& value)
+{
+    if (value.is_string())
+        return "a text";
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
+    if (value.is_boolean())
+        return "true or false";
+    if (value.is_null())
+        return "null";
+    return "a number";
+}
+
+// A value as a message may show it: a short scalar as the file writes it
+// (a text quoted, escaped to ASCII); nothing for a long text, a list or an
+// object, so that no message carries a hostile value whole.
+std::optional<std::string> Shown(const Json& value)
+{
+    if (value.is_structured())
+        return std::nullopt;
+    constexpr std::size_t Short = 24;
+    std::string shown = value.dump(-1, ' ', true, Json::error_handler_t::replace);
+    if (shown.size() > Short)
+        return std::nullopt;
+    return shown;
+}
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what)
 {
@@ -104,87 +182,52 @@ void ReadList(const Json& value, const InputField& field, CalculatorRecord& inpu
     }
     if (!index.is_number_integer())
         Fail(where + ".index", "is not a whole number or null");
+    // A whole number that is not negative is held unsigned; read signed, the
+    // largest ones would wrap round to small negative numbers.
+    const bool listed = index.is_number_unsigned()
+                            ? index.get<unsigned long long>() < static_cast<unsigned long long>(table.size())
+                            : index.get<long long>() >= 0 && index.get<long long>() < table.size();
+    if (!listed)
+        Fail(where + ".index",
+             index.dump() + " is no item of the list (0 to " + std::to_string(table.size() - 1) + ")");
     const long long item = index.get<long long>();
-    if (item < 0 || item >= table.size())
-        Fail(where + ".index", std::to_string(item) + " is no item of the list (0 to " +
-                                   std::to_string(table.size() - 1) + ")");
     if (table.items[static_cast<std::size_t>(item)].text != text)
         Fail(where + ".text", "is not the text of item " + std::to_string(item));
     inputs.selectItem(field.list, static_cast<int>(item));
 }
 
-} // namespace
-
-std::string WriteAssessment(const Assessment& assessment)
+// The library's message for a person: without its "[json.exception...]"
+// tag, and with the text it last read cut short, which may be a whole
+// hostile text.
+std::string LibraryMessage(const nlohmann::json::exception& error)
 {
-    Json file;
-    file["format"] = Format;
-    file["marks"] = {{"decimal", assessment.marks.decimal}, {"group", assessment.marks.group}};
-
-    const CalculatorRecord& inputs = assessment.inputs;
-    Json& in = file["inputs"];
-    for (const InputField& field : InputFields()) {
-        const std::string name(field.name);
-        switch (field.kind) {
-        case InputKind::Text:
-            in[name] = inputs[field.text];
-            break;
-        case InputKind::Flag:
-            in[name] = field.flag == Flag::UseMeasurements ? inputs.measurements : inputs.experimentalValues == 1;
-            break;
-        case InputKind::List: {
-            const int index = inputs.lists[static_cast<std::size_t>(field.list)];
-            in[name] = {{"index", index < 0 ? Json(nullptr) : Json(index)},
-                        {"text", std::string(inputs.shownListText(field.list))}};
-            break;
-        }
+    std::string why = error.what();
+    if (const std::size_t at = why.find("] "); at != std::string::npos)
+        why.erase(0, at + 2);
+    constexpr std::string_view LastRead = "; last read: '";
+    constexpr std::size_t Kept = 32;
+    if (const std::size_t at = why.find(LastRead); at != std::string::npos) {
+        std::size_t end = at + LastRead.size() + Kept;
+        if (end + 1 < why.size()) {
+            // Cut before a character, not inside its UTF-8 sequence.
+            while ((static_cast<unsigned char>(why[end]) & 0xC0) == 0x80)
+                --end;
+            why.replace(end, std::string::npos, "...'");
         }
     }
-
-    Json& details = file["details"];
-    for (const DetailField& detail : DetailFields)
-        details[detail.key] = assessment.details.*detail.member;
-
-    file["computed"] = assessment.computed;
-    if (assessment.computed) {
-        // What the window shows after the run, for other tools to read.
-        CalculatorRecord window = inputs;
-        TryComputeRisks(window, assessment.marks);
-        Json& results = file["results"];
-        const auto& names = OutputNames();
-        const auto values = OutputValues(window);
-        for (std::size_t i = 0; i < OutputCount; ++i)
-            results[std::string(names[i])] = std::string(values[i]);
-        results["Risk bold"] = window.riskBold;
-    }
-    try {
-        return file.dump(2) + "\n";
-    } catch (const nlohmann::json::type_error&) {
-        throw AssessmentError("a text is not UTF-8, and an assessment file holds UTF-8 only");
-    }
+    return why;
 }
 
-Assessment ReadAssessment(std::string_view text)
+Assessment FromJson(const Json& file)
 {
-    if (text.size() > MaxAssessmentBytes)
-        throw AssessmentError("the file is larger than " + std::to_string(MaxAssessmentBytes) +
-                              " bytes, too large for an assessment");
-    Json file;
-    try {
-        file = Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 1: ..."
-        std::string why = error.what();
-        if (const std::size_t at = why.find("] "); at != std::string::npos)
-            why.erase(0, at + 2);
-        throw AssessmentError("not an assessment file (not JSON: " + why + ")");
-    }
     if (!file.is_object())
         throw AssessmentError("not an assessment file (not a JSON object)");
     const Json& format = Member(file, "format", "the file");
-    if (!format.is_number_integer() || format.get<long long>() != Format)
-        throw AssessmentError("format " + format.dump() + " is not one this program reads (it reads format " +
-                              std::to_string(Format) + ")");
+    if (!format.is_number_integer() || format.get<long long>() != Format) {
+        const std::optional<std::string> shown = Shown(format);
+        throw AssessmentError((shown ? "format " + *shown + " is" : "format is " + Kind(format) + ",") +
+                              " not one this program reads (it reads format " + std::to_string(Format) + ")");
+    }
 
     Assessment assessment;
     const Json& marks = Member(file, "marks", "the file");
@@ -230,6 +273,94 @@ Assessment ReadAssessment(std::string_view text)
     if (const auto computed = file.find("computed"); computed != file.end())
         assessment.computed = Boolean(*computed, "computed");
     return assessment;
+}
+
+} // namespace
+
+std::string WriteAssessment(const Assessment& assessment)
+{
+    OrderedJson file;
+    file["format"] = Format;
+    file["marks"] = {{"decimal", assessment.marks.decimal}, {"group", assessment.marks.group}};
+
+    const CalculatorRecord& inputs = assessment.inputs;
+    OrderedJson& in = file["inputs"];
+    for (const InputField& field : InputFields()) {
+        const std::string name(field.name);
+        switch (field.kind) {
+        case InputKind::Text:
+            in[name] = inputs[field.text];
+            break;
+        case InputKind::Flag:
+            in[name] = field.flag == Flag::UseMeasurements ? inputs.measurements : inputs.experimentalValues == 1;
+            break;
+        case InputKind::List: {
+            const int index = inputs.lists[static_cast<std::size_t>(field.list)];
+            in[name] = {{"index", index < 0 ? OrderedJson(nullptr) : OrderedJson(index)},
+                        {"text", std::string(inputs.shownListText(field.list))}};
+            break;
+        }
+        }
+    }
+
+    OrderedJson& details = file["details"];
+    for (const DetailField& detail : DetailFields)
+        details[detail.key] = assessment.details.*detail.member;
+
+    file["computed"] = assessment.computed;
+    if (assessment.computed) {
+        // What the window shows after the run, for other tools to read.
+        CalculatorRecord window = inputs;
+        TryComputeRisks(window, assessment.marks);
+        OrderedJson& results = file["results"];
+        const auto& names = OutputNames();
+        const auto values = OutputValues(window);
+        for (std::size_t i = 0; i < OutputCount; ++i)
+            results[std::string(names[i])] = std::string(values[i]);
+        results["Risk bold"] = window.riskBold;
+    }
+    std::string text;
+    try {
+        text = file.dump(2) + "\n";
+    } catch (const nlohmann::json::type_error&) {
+        throw AssessmentError("not saved: a text is not UTF-8, and an assessment file holds UTF-8 only");
+    }
+    // A file this program would not open again is never written: the text
+    // goes through the reader's own checks, so the two cannot drift apart.
+    try {
+        ReadAssessment(text);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(std::string("not saved: ") + error.what());
+    }
+    return text;
+}
+
+Assessment ReadAssessment(std::string_view text)
+{
+    if (text.size() > MaxAssessmentBytes)
+        throw AssessmentError("the file is larger than " + std::to_string(MaxAssessmentBytes) +
+                              " bytes, too large for an assessment");
+    // The parser takes a NUL for the end of the text: whatever followed
+    // would go unread.
+    if (text.find('\0') != std::string_view::npos)
+        throw AssessmentError("not an assessment file (it holds a NUL byte)");
+    CheckNesting(text);
+    try {
+        Json file;
+        try {
+            file = Json::parse(text.begin(), text.end());
+        } catch (const nlohmann::json::parse_error& error) {
+            throw AssessmentError("not an assessment file (not JSON: " + LibraryMessage(error) + ")");
+        } catch (const nlohmann::json::out_of_range&) {
+            // The only one parsing throws: a number beyond the largest a
+            // double holds, about 1.8e308 either side of zero.
+            throw AssessmentError("not an assessment file (a number is too large to read)");
+        }
+        return FromJson(file);
+    } catch (const nlohmann::json::exception& error) {
+        // No other is known to arise; should one, it is still the file's fault.
+        throw AssessmentError("not an assessment file (" + LibraryMessage(error) + ")");
+    }
 }
 
 Assessment ReadAssessmentFile(const std::string& path)

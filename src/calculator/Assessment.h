@@ -48,12 +48,18 @@ inline constexpr std::size_t MaxAssessmentBytes = 1 << 20;
 // and shaped as `lightning-risk-cli compute --json` names them), "details",
 // "computed" and, when computed, "results": every text, colour and the
 // verdict as the window shows them, made by running Compute Risks on the
-// inputs. Throws AssessmentError for a text that is not UTF-8.
+// inputs. Throws AssessmentError, the message starting "not saved: ", for
+// anything ReadAssessment would refuse in the text (a control character
+// outside the notes, a text over 64 KiB, a file over 1 MiB, a mark that
+// is no mark, ...) and for a text that is not UTF-8: what it returns
+// always opens again.
 std::string WriteAssessment(const Assessment& assessment);
 
 // Reads a file's text; throws AssessmentError naming the first fault: not
-// JSON, another format, a missing or mistyped member, a list item out of
-// range, a control character, too large. "results" is never read.
+// JSON, nested deeper than an assessment holds, another format, a missing
+// or mistyped member, a list item out of range, a control character, too
+// large. No message shows a long or structured value whole. "results" is
+// never read.
 Assessment ReadAssessment(std::string_view json);
 
 // ReadAssessment on a file's content, with the path in the message of a

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "calculator/Commands.h"
@@ -133,6 +134,10 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
         {"{}", "the file: \"format\" is missing"},
         {with("\"format\": 1", "\"format\": 2"), "format 2 is not one this program reads (it reads format 1)"},
         {with("\"format\": 1", "\"format\": \"1\""), "format \"1\" is not one this program reads"},
+        {with("\"format\": 1", "\"format\": [[1], {\"a\": 2}]"),
+         "format is a list, not one this program reads (it reads format 1)"},
+        {with("\"format\": 1", "\"format\": \"" + std::string(100, 'x') + "\""),
+         "format is a text, not one this program reads (it reads format 1)"},
         {with("\"decimal\": \".\"", "\"decimal\": \"1\""), "marks.decimal: \"1\" is a digit"},
         {with("\"decimal\": \".\"", "\"decimal\": \"..\""), "marks.decimal: is not one character"},
         {with("\"group\": \",\"", "\"group\": \".\""), "marks: the group mark is the decimal mark"},
@@ -145,6 +150,15 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
         {with("\"index\": 1", "\"index\": 6"), "inputs.occupancy.index: 6 is no item of the list (0 to 5)"},
         {with("\"index\": 1", "\"index\": -1"), "inputs.occupancy.index: -1 is no item of the list (0 to 5)"},
         {with("\"index\": 1", "\"index\": 1.5"), "inputs.occupancy.index: is not a whole number or null"},
+        {with("\"index\": 1", "\"index\": 18446744073709551615"),
+         "inputs.occupancy.index: 18446744073709551615 is no item of the list (0 to 5)"},
+        {with("\"index\": 1", "\"index\": -9223372036854775808"),
+         "inputs.occupancy.index: -9223372036854775808 is no item of the list (0 to 5)"},
+        {with("\"format\": 1", "\"format\": 1e999999"), "not an assessment file (a number is too large to read)"},
+        {with("\"format\": 1", "\"format\": -1e999999"), "not an assessment file (a number is too large to read)"},
+        {good + '\0' + "{\"format\": 2}", "not an assessment file (it holds a NUL byte)"},
+        {'\0' + good, "not an assessment file (it holds a NUL byte)"},
+        {good + "{}", "not an assessment file (not JSON: "},
         {with("\"index\": 1", "\"index\": 0"), "inputs.occupancy.text: is not the text of item 0"},
         {with("\"building\": \"\"", "\"building\": \"a\\nb\""), "details.building: holds a control character"},
         {with("\"computed\": false", "\"computed\": 1"), "computed: is not true or false"},
@@ -159,6 +173,94 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
             EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
         }
     }
+}
+
+// Nesting is counted before the parser runs: a hostile file nested a
+// hundred thousand deep must end in a message, not in a stack overflow.
+TEST(Assessment, refuses_nesting_deeper_than_an_assessment_holds_and_counts_no_bracket_in_a_text)
+{
+    const std::string good = WriteAssessment(Worked(Point));
+    const auto withMember = [&](const std::string& member) {
+        std::string text = good;
+        return text.insert(text.find('{') + 1, member + ",");
+    };
+    const auto nested = [](int levels, const char* open, const char* close) {
+        std::string value;
+        for (int i = 0; i < levels; ++i)
+            value += open;
+        value += "1";
+        for (int i = 0; i < levels; ++i)
+            value += close;
+        return value;
+    };
+    const std::string refused = "not an assessment file (objects and lists nest deeper than 8 levels)";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message; // empty: read
+    };
+    const Case cases[] = {
+        {"lists a hundred thousand deep", "{\"format\":" + nested(100000, "[", "]") + "}", refused},
+        {"objects a hundred thousand deep", "{\"format\":" + nested(100000, "{\"a\":", "}") + "}", refused},
+        {"unclosed lists", "{\"format\":" + std::string(100000, '['), refused},
+        {"a tool's member one level too deep", withMember("\"tool\": " + nested(8, "[", "]")), refused},
+        {"a tool's member as deep as allowed", withMember("\"tool\": " + nested(7, "{\"a\":", "}")), ""},
+        {"brackets in texts", withMember("\"tool\": \"" + std::string(100, '[') + "\\\"{{{{{{{{{{\\\\\""), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Assessment read = ReadAssessment(c.text);
+            EXPECT_EQ(c.message, "") << "read without an error";
+            EXPECT_EQ(read.inputs[F::ThunderDays], "30");
+        } catch (const AssessmentError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// The library's own words come without its tag, and without the whole text
+// it last read when that is long.
+TEST(Assessment, a_message_about_bad_json_carries_no_long_text_of_the_file)
+{
+    const std::string longText(100000, 'a');
+    for (const std::string& text : {"{\"format\": \"" + longText + "\x01\"}", "{\"format\": 1" + longText + "}",
+                                    "{\"format\": \"" + longText}) {
+        try {
+            ReadAssessment(text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const AssessmentError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("not an assessment file (not JSON: ", 0), 0u) << message;
+            EXPECT_EQ(message.find(longText.substr(0, 64)), std::string::npos) << message;
+            EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
+        }
+    }
+}
+
+// A file as large as allowed, filled with the most members it can hold
+// (a tool's own, which the reader passes over): it is read like any other.
+// Each member costs the reader a look-up, so a reader whose objects search
+// their members one by one takes minutes over it.
+TEST(Assessment, reads_a_file_of_a_hundred_thousand_members_like_any_other)
+{
+    const std::string good = WriteAssessment(Worked(Point));
+    static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const std::size_t base = sizeof Digits - 1;
+    std::string members;
+    for (std::size_t n = 0;; ++n) {
+        std::string key;
+        for (std::size_t rest = n; key.empty() || rest > 0; rest /= base)
+            key += Digits[rest % base];
+        const std::string member = "\"" + key + "\":0,";
+        if (good.size() + members.size() + member.size() > MaxAssessmentBytes)
+            break;
+        members += member;
+    }
+    std::string text = good;
+    text.insert(1, members);
+    const Assessment read = ReadAssessment(text);
+    ExpectSameInputs(read.inputs, Worked(Point).inputs);
 }
 
 TEST(Assessment, names_the_path_of_a_file_it_cannot_read)
@@ -178,6 +280,53 @@ TEST(Assessment, names_the_path_of_a_file_it_cannot_read)
         EXPECT_EQ(std::string(error.what()).rfind(path + ": not an assessment file (not JSON", 0), 0u) << error.what();
     }
     std::remove(path.c_str());
+}
+
+// The writer refuses what the reader would: a file that is saved opens.
+TEST(Assessment, refuses_to_write_what_it_would_not_read_back)
+{
+    const std::string longest(64 * 1024, 'n');
+    struct Case {
+        const char* name;
+        std::function<void(Assessment&)> change;
+        std::string message; // empty: written, and it reads back
+    };
+    const Case cases[] = {
+        {"a tab in a number", [](Assessment& a) { a.inputs[F::ThunderDays] = "3\t0"; },
+         "not saved: inputs.thunder-days: holds a control character"},
+        {"an escape in a typed list text", [](Assessment& a) { a.inputs.selectItem(4, -1, "Hil\x1b[2J"); },
+         "not saved: inputs.topography.text: holds a control character"},
+        {"a line break in the building", [](Assessment& a) { a.details.building = "a\nb"; },
+         "not saved: details.building: holds a control character"},
+        {"notes past 64 KiB", [&](Assessment& a) { a.details.notes = longest + "\n"; },
+         "not saved: details.notes: is longer than 65536 bytes"},
+        {"a digit for a mark", [](Assessment& a) { a.marks = RegionalMarks{"1", ""}; },
+         "not saved: marks.decimal: \"1\" is a digit"},
+        {"texts that escape to more than 1 MiB",
+         [](Assessment& a) {
+             const std::string quotes(64 * 1024, '"');
+             for (const F field : {F::ThunderDays, F::ThundersPerYear, F::AreaSize, F::Density, F::Length, F::Width,
+                                   F::Height})
+                 a.inputs[field] = quotes;
+             a.details = {quotes, quotes, quotes, quotes, quotes};
+         },
+         "not saved: the file is larger than 1048576 bytes"},
+        {"notes of 64 KiB with line breaks and tabs",
+         [&](Assessment& a) { a.details.notes = "a\tb\r\n" + longest.substr(5); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assessment assessment = Worked(Point);
+        c.change(assessment);
+        try {
+            const Assessment read = ReadAssessment(WriteAssessment(assessment));
+            EXPECT_EQ(c.message, "") << "written";
+            EXPECT_EQ(read.details, assessment.details);
+        } catch (const AssessmentError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            EXPECT_NE(c.message, "");
+        }
+    }
 }
 
 TEST(Assessment, a_text_that_is_not_utf8_cannot_be_saved)

@@ -94,5 +94,71 @@ TEST(AssessmentFile, a_bad_file_or_a_failed_save_stops_with_a_message_and_keeps_
     EXPECT_EQ(ReadWholeFile(kept), before);
 }
 
+// --save refuses what --from would refuse, and keeps the old file.
+TEST(AssessmentFile, a_save_the_program_would_not_open_again_is_refused_and_the_old_file_kept)
+{
+    TemporaryFolder folder;
+    const std::string kept = folder.file("kept.lrisk");
+    ASSERT_EQ(RunInProcess({"compute", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5",
+                            "--save", kept})
+                  .code,
+              0);
+    const std::string before = ReadWholeFile(kept);
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--thunder-days", "3\t0", "not saved: inputs.thunder-days: holds a control character"},
+        {"--height", "5\x1b[2J", "not saved: inputs.height: holds a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const Outcome outcome = RunProgram({"compute", "--from", kept, c.option, c.value, "--save", kept});
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, std::string("lightning-risk-cli: ") + c.message + "\n");
+        EXPECT_EQ(ReadWholeFile(kept), before);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.lrisk"});
+    }
+}
+
+// Hostile files given to --from, each run as a program of its own so that a
+// crash shows as one: each stops with exit 2 and a message naming the file,
+// writing nothing.
+TEST(AssessmentFile, a_hostile_file_is_refused_by_name_in_every_command_that_reads_one)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.file("hostile.lrisk");
+    const std::string out = folder.file("out.html");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"lists a hundred thousand deep",
+         "{\"format\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "not an assessment file (objects and lists nest deeper than 8 levels)"},
+        {"a number too large", "{\"format\": 1e999999}", "not an assessment file (a number is too large to read)"},
+        {"a NUL after the text", std::string("{\"format\": 7}") + '\0' + "{}",
+         "not an assessment file (it holds a NUL byte)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(path, c.text);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"compute", "--from", path}, {"report", "--from", path, "-o", out}}) {
+            SCOPED_TRACE(arguments[0]);
+            const Outcome outcome = RunProgram(arguments);
+            EXPECT_EQ(outcome.code, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, "lightning-risk-cli: " + path + ": " + c.message + "\n");
+        }
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"hostile.lrisk"});
+    }
+}
+
 } // namespace
 } // namespace lightning::cli::test
