@@ -333,7 +333,8 @@ void SaveAssessment(const Options& options, const std::optional<Assessment>& fro
     try {
         text = WriteAssessment(assessment);
     } catch (const AssessmentError& error) {
-        throw AssessmentError(Quoted(options.save) + ": not saved: " + error.what());
+        // "not saved: ..." already says what did not happen.
+        throw AssessmentError(Quoted(options.save) + ": " + error.what());
     }
     OutputFile file(options.save);
     file.write(text);

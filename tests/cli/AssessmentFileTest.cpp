@@ -118,7 +118,7 @@ TEST(AssessmentFile, a_save_the_program_would_not_open_again_is_refused_and_the_
         const Outcome outcome = RunProgram({"compute", "--from", kept, c.option, c.value, "--save", kept});
         EXPECT_EQ(outcome.code, 2);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, std::string("lightning-risk-cli: ") + c.message + "\n");
+        EXPECT_EQ(outcome.err, "lightning-risk-cli: \"" + kept + "\": " + c.message + "\n");
         EXPECT_EQ(ReadWholeFile(kept), before);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.lrisk"});
     }

@@ -222,6 +222,7 @@ TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
         EXPECT_EQ(outcome.code, 2);
         const std::string start = "lightning-risk-cli: \"" + save + "\": not saved: ";
         EXPECT_EQ(outcome.err.substr(0, start.size()), start) << outcome.err;
+        EXPECT_EQ(outcome.err.find("not saved", start.size()), std::string::npos) << "said once: " << outcome.err;
         EXPECT_EQ(folder.names(), std::vector<std::string>{"kept.lrisk"});
         EXPECT_EQ(ReadWholeFile(kept), "old\n");
     }
