@@ -29,6 +29,42 @@ std::string Quoted(std::string_view word)
     return quoted;
 }
 
+// "--output|-o": an option as a pattern of bash's case, by either name.
+std::string Pattern(const cli::OptionSpec& option)
+{
+    std::string pattern = "--";
+    pattern += option.name;
+    if (option.shortName != 0)
+        pattern.append("|-").append(1, option.shortName);
+    return pattern;
+}
+
+// What the completion offers for an option's value: files, the values its
+// argument lists ("html|md|svg"), or nothing (a mark, a count).
+enum class ValueKind { None, File, Choice, Other };
+
+ValueKind KindOf(const cli::OptionSpec& option)
+{
+    if (option.argument.empty())
+        return ValueKind::None;
+    if (option.argument == "FILE")
+        return ValueKind::File;
+    return cli::ArgumentChoices(option).empty() ? ValueKind::Other : ValueKind::Choice;
+}
+
+// The options whose value is of one kind, as a case's alternatives.
+std::string Patterns(ValueKind kind)
+{
+    std::string patterns;
+    for (const cli::OptionSpec& option : cli::OptionTable()) {
+        if (KindOf(option) != kind)
+            continue;
+        if (!patterns.empty())
+            patterns += '|';
+        patterns += Pattern(option);
+    }
+    return patterns;
+}
 
 } // namespace
 
@@ -38,9 +74,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
         return 2;
     }
-    using cli::Command;
-    constexpr Command Commands[] = {Command::Compute, Command::Batch, Command::Sweep, Command::Report};
-
     std::string script = R"sh(# bash completion for lightning-risk-cli: commands, options, list items
 # by index and by text, files. Made at build time from the program's tables.
 
@@ -77,39 +110,58 @@ _lightning_risk_cli()
     local IFS=$'\n'
     COMPREPLY=()
     if (( COMP_CWORD == 1 )); then
-        COMPREPLY=($(compgen -W $'compute\nbatch\nsweep\nreport\n--help\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $')sh";
+    for (const cli::CommandSpec& command : cli::CommandTable())
+        script.append(command.name).append("\\n");
+    std::string alone;
+    for (const cli::OptionSpec& option : cli::OptionTable())
+        if (option.alone)
+            alone.append(alone.empty() ? "" : "\\n").append("--").append(option.name);
+    script += alone + R"sh(' -- "$cur"))
         return
     fi
     case $prev in
-        --from|--save|--output|-o)
+        )sh" + Patterns(ValueKind::File) + R"sh()
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --format)
-            COMPREPLY=($(compgen -W $'html\nmd\nsvg' -- "$cur"))
-            return ;;
-        --picture)
-            COMPREPLY=($(compgen -W $'activity\nchoices' -- "$cur"))
-            return ;;
-        )sh" + listOptions + R"sh()
+)sh";
+    for (const cli::OptionSpec& option : cli::OptionTable()) {
+        if (KindOf(option) != ValueKind::Choice)
+            continue;
+        std::string words;
+        for (const std::string_view choice : cli::ArgumentChoices(option))
+            words.append(words.empty() ? "" : "\\n").append(choice);
+        script.append("        ").append(Pattern(option)).append(")\n");
+        script.append("            COMPREPLY=($(compgen -W $'").append(words).append("' -- \"$cur\"))\n");
+        script += "            return ;;\n";
+    }
+    script += R"sh(        )sh" + listOptions + R"sh()
             while read -r item; do
                 [[ $item == "$cur"* ]] && COMPREPLY+=("$(printf '%q' "$item")")
             done < <(_lightning_risk_cli_items "${prev#--}")
             return ;;
-        )sh" + textOptions + R"sh(|--decimal-mark|--group-mark|--max-rows)
+        )sh" + textOptions + "|" + Patterns(ValueKind::Other) + R"sh()
             return ;;
     esac
     if [[ $cur == -* ]]; then
         case ${COMP_WORDS[1]} in
 )sh";
-    for (const Command command : Commands) {
-        std::string words;
+    for (const cli::CommandSpec& command : cli::CommandTable()) {
+        // The long names, then the short names of the options that take a
+        // value (-o), which save typing before one; -h is not offered.
+        std::string words, shortNames;
         for (const InputField& field : InputFields())
             words.append("--").append(field.name).append("\n");
-        for (const std::string_view name : cli::CommandOptionNames(command))
-            words.append("--").append(name).append("\n");
-        words += "-o";
-        script.append("            ").append(cli::CommandName(command)).append(") COMPREPLY=($(compgen -W ");
+        for (const cli::OptionSpec& option : cli::OptionTable()) {
+            if ((option.commands & cli::In(command.command)) == 0)
+                continue;
+            words.append("--").append(option.name).append("\n");
+            if (option.shortName != 0 && !option.argument.empty())
+                shortNames.append(shortNames.empty() ? "" : "\n").append("-").append(1, option.shortName);
+        }
+        words += shortNames;
+        script.append("            ").append(command.name).append(") COMPREPLY=($(compgen -W ");
         script.append(Quoted(words)).append(" -- \"$cur\")) ;;\n");
     }
     script += R"sh(        esac

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
 #include "calculator/InputFields.h"
+#include "calculator/OutputFields.h"
 #include "cli/Batch.h"
 #include "cli/Compute.h"
 #include "cli/Csv.h"
@@ -99,48 +101,144 @@ std::string HelpDescription(const InputField& field)
     return {};
 }
 
+// The widest line of --help's paragraphs.
+constexpr std::size_t HelpWidth = 88;
+
+// Where the description of an option begins: "  --locale" and then blanks
+// to this column; a description's further lines begin there too.
+constexpr std::size_t HelpColumn = 31;
+
+// One option's line of --help, and the further lines of its description
+// (split by "\n" in `description`) below it.
+void AppendHelpLine(std::string& lines, std::string_view option, std::string_view description)
+{
+    std::string line = "  ";
+    line += option;
+    line.resize(std::max<std::size_t>(line.size() + 2, HelpColumn), ' ');
+    for (std::size_t newline; (newline = description.find('\n')) != std::string_view::npos;) {
+        line += description.substr(0, newline + 1);
+        line.append(HelpColumn, ' ');
+        description.remove_prefix(newline + 1);
+    }
+    lines += line;
+    lines += description;
+    lines += '\n';
+}
+
 // The inputs' lines of --help, one per input, from the input table:
 //   "  --length TEXT                \"Length\" in m (start \"0\")\n"
 std::string InputHelpLines()
 {
     std::string lines;
     for (const InputField& field : InputFields()) {
-        std::string option = "  --";
+        std::string option = "--";
         option += field.name;
         option += field.kind == K::Text ? " TEXT" : field.kind == K::Flag ? "[=yes|no]" : " ITEM";
-        option.resize(std::max<std::size_t>(option.size() + 2, 31), ' ');
-        lines += option;
-        lines += HelpDescription(field);
-        lines += '\n';
+        AppendHelpLine(lines, option, HelpDescription(field));
     }
     return lines;
 }
 
-// The inputs' lines and the lists' sizes are filled in from the tables
-// they describe.
-constexpr std::string_view HelpTemplate = R"help(Usage: lightning-risk-cli compute [INPUTS] [--json] [--save FILE] [MARKS] [-o FILE]
-  or:  lightning-risk-cli batch [FILE | -] [INPUTS] [--extra-columns] [--no-progress] [MARKS] [-o FILE]
-  or:  lightning-risk-cli sweep [INPUTS, texts also as FROM:TO:STEP] [--max-rows N] [--no-progress] [MARKS] [-o FILE]
-  or:  lightning-risk-cli report [INPUTS] [--format html|md|svg] [--picture activity|choices] [MARKS] [-o FILE]
-  or:  lightning-risk-cli --help | --version
-Compute Risks of the lightning-risk calculator for scripts, batches, what-if sweeps
+// "--format html|md|svg", "--json".
+std::string Spelled(const OptionSpec& option)
+{
+    std::string text = "--";
+    text += option.name;
+    if (!option.argument.empty()) {
+        text += ' ';
+        text += option.argument;
+    }
+    return text;
+}
+
+// The lines of the options that --help describes at `place`:
+//   "  -o FILE, --output FILE       write FILE whole or not at all ...\n"
+std::string OptionHelpLines(HelpPlace place)
+{
+    std::string lines;
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.place != place)
+            continue;
+        std::string spelled;
+        if (option.shortName != 0) {
+            spelled += '-';
+            spelled += option.shortName;
+            if (!option.argument.empty()) {
+                spelled += ' ';
+                spelled += option.argument;
+            }
+            spelled += ", ";
+        }
+        spelled += Spelled(option);
+        AppendHelpLine(lines, spelled, option.help);
+    }
+    return lines;
+}
+
+// The usage lines: each command with the options that only some commands
+// take, then --help and --version alone.
+std::string UsageLines()
+{
+    std::string lines;
+    for (const CommandSpec& command : CommandTable()) {
+        lines += lines.empty() ? "Usage: " : "  or:  ";
+        lines.append("lightning-risk-cli ").append(command.name).append(" ").append(command.operands);
+        for (const OptionSpec& option : OptionTable())
+            if (option.place == HelpPlace::Command && (option.commands & In(command.command)) != 0)
+                lines.append(" [").append(Spelled(option)).append("]");
+        lines += " [MARKS] [-o FILE]\n";
+    }
+    std::string alone;
+    for (const OptionSpec& option : OptionTable())
+        if (option.alone)
+            alone.append(alone.empty() ? "" : " | ").append("--").append(option.name);
+    return lines + "  or:  lightning-risk-cli " + alone + "\n";
+}
+
+// Puts the names of the batch's output columns where `mark` stands in
+// `text`, breaking the line within HelpWidth between two names, never
+// inside one ("Prob using LDS 1 /"); what follows the mark on its line
+// stays with the last name.
+void FillColumns(std::string& text, std::string_view mark)
+{
+    const std::size_t at = text.find(mark);
+    const std::size_t begin = text.rfind('\n', at) + 1;
+    const std::size_t end = text.find('\n', at);
+    const std::string tail = text.substr(at + mark.size(), end - at - mark.size());
+    std::string lines;
+    std::string line = text.substr(begin, at - begin);
+    const auto& names = OutputNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string word(names[i]);
+        word += i + 1 < names.size() ? std::string(",") : tail;
+        if (line.size() + word.size() > HelpWidth) {
+            line.pop_back();
+            lines += line;
+            lines += '\n';
+            line = "  ";
+        }
+        line += word;
+        line += ' ';
+    }
+    line.pop_back();
+    lines += line;
+    text.replace(begin, end - begin, lines);
+}
+
+// The usage lines, the options' lines, the output columns and the lists'
+// sizes are filled in from the tables they describe.
+constexpr std::string_view HelpTemplate = R"help(@USAGE@Compute Risks of the lightning-risk calculator for scripts, batches, what-if sweeps
 and reports. Every text it prints is the text the window shows.
 
 Inputs:
-@INPUTS@  --from FILE                  an assessment file (saved by the window or --save): its inputs,
-                               under the marks in use, are the defaults that options override
-Each input is named after the window's caption and starts as the window does.
+@INPUTS@Each input is named after the window's caption and starts as the window does.
 A TEXT is read exactly as the window reads it: with the default marks "2.5" is a number,
 while "2,5" or "" is not and gives the window's error. An ITEM is an item's index or its
 exact text ("Hills"). Without --use-measurements, a density above 0 is used (and gives
 the thunder days), else the thunder days give the density.
 
 Marks:
-  --locale                     the marks of the locale named by LC_ALL, LC_NUMERIC or LANG,
-                               as the window takes them
-  --decimal-mark C             one character, or "" for none
-  --group-mark C               one character, or "" for none
-By default the decimal mark is "." and the group mark ",", whatever the desktop's
+@MARKS@By default the decimal mark is "." and the group mark ",", whatever the desktop's
 settings. A mark cannot be a digit, a sign, "e" or "E", or a control character, the decimal mark
 cannot be a blank, and the two must differ: numbers would not read back. A locale
 with such marks counts as one whose marks could not be read: "." and ",".
@@ -165,9 +263,7 @@ batch:
     thunder-days,density,length,width,height,occupancy
   Each row is one building on a freshly opened window; inputs without a column take
   their option's value or the start value. Writes CSV: the input columns as they
-  were, then Thunder Days, Thunders/Year, Size of your area, Lightning Density, Length,
-  Width, Height, Ae, Ac, N, Risk, Prob 1 /, 1 /, Prob using LDS 1 /, Risk colour,
-  status colour, panel 0, panel 1, verdict and error: the text of the window's error
+  were, then @COLUMNS@ and error: the text of the window's error
   dialog for a failed row, whose other columns keep what its run had written. A
   failed row never stops the batch; it is also reported on standard error as
   "line N: ...". --extra-columns passes columns that name no input (an id, a name)
@@ -195,9 +291,7 @@ report:
   The window exports the same report as PDF (lightning-risk --report OUT.pdf FILE).
 
 Output:
-  -o FILE, --output FILE       write FILE whole or not at all (a new file beside it is
-                               renamed when done); "-" or none: standard output
-  CSV fields are quoted when they hold ",", a double quote or a line break. Messages
+@OUTPUT@  CSV fields are quoted when they hold ",", a double quote or a line break. Messages
   on standard error show control characters as escapes (\x1b); files keep the bytes.
 
 Exit codes:
@@ -438,7 +532,11 @@ std::string_view HelpText()
         const auto fill = [&](std::string_view mark, const std::string& with) {
             text.replace(text.find(mark), mark.size(), with);
         };
-        fill("@INPUTS@", InputHelpLines());
+        fill("@USAGE@", UsageLines());
+        fill("@INPUTS@", InputHelpLines() + OptionHelpLines(HelpPlace::Inputs));
+        fill("@MARKS@", OptionHelpLines(HelpPlace::Marks));
+        fill("@OUTPUT@", OptionHelpLines(HelpPlace::Output));
+        FillColumns(text, "@COLUMNS@");
         // "6 x 7 x 5 x 3 x 4 = 2,520"
         std::string sizes;
         long long product = 1;

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+#include <iterator>
 
 #include "cli/Quoted.h"
 #include "calculator/Utf8.h"
@@ -33,58 +35,100 @@ long long CheckedRowCount(const std::string& text)
     return count;
 }
 
-enum class Arity { None, One };
-
-struct Switch {
-    std::string_view name;
-    Arity arity;
-    bool compute, batch, sweep, report; // where it is allowed
-};
-
-constexpr Switch Switches[] = {
-    {"help", Arity::None, true, true, true, true},
-    {"locale", Arity::None, true, true, true, true},
-    {"decimal-mark", Arity::One, true, true, true, true},
-    {"group-mark", Arity::One, true, true, true, true},
-    {"output", Arity::One, true, true, true, true},
-    {"json", Arity::None, true, false, false, false},
-    {"extra-columns", Arity::None, false, true, false, false},
-    {"no-progress", Arity::None, false, true, true, false},
-    {"max-rows", Arity::One, false, false, true, false},
-    {"from", Arity::One, true, true, true, true},
-    {"save", Arity::One, true, false, false, false},
-    {"format", Arity::One, false, false, false, true},
-    {"picture", Arity::One, false, false, false, true},
-};
-
-std::string_view NameOf(Command command)
+// "html|md|svg" gives " is none of html, md and svg", "activity|choices"
+// " is neither activity nor choices": what a value that is none of them is.
+std::string NoneOf(const std::vector<std::string_view>& choices)
 {
-    switch (command) {
-    case Command::Compute:
-        return "compute";
-    case Command::Batch:
-        return "batch";
-    case Command::Sweep:
-        return "sweep";
-    case Command::Report:
-        return "report";
+    if (choices.size() == 2)
+        return " is neither " + std::string(choices[0]) + " nor " + std::string(choices[1]);
+    std::string text = " is none of ";
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == choices.size() ? " and " : ", ";
+        text += choices[i];
     }
-    return "";
+    return text;
 }
 
-bool AllowedIn(const Switch& entry, Command command)
+// A file's name, which a command could not open if it were empty.
+std::string FileName(const OptionValue& value, std::string_view option)
 {
-    switch (command) {
-    case Command::Compute:
-        return entry.compute;
-    case Command::Batch:
-        return entry.batch;
-    case Command::Sweep:
-        return entry.sweep;
-    case Command::Report:
-        return entry.report;
+    if (value.text.empty())
+        throw UsageError(std::string(value.command) + ": --" + std::string(option) + " needs a file name");
+    return value.text;
+}
+
+constexpr CommandSet Compute = In(Command::Compute);
+constexpr CommandSet Batch = In(Command::Batch);
+constexpr CommandSet Sweep = In(Command::Sweep);
+constexpr CommandSet Report = In(Command::Report);
+using P = HelpPlace;
+using V = const OptionValue&;
+
+constexpr CommandSpec Commands[] = {
+    {Command::Compute, "compute", "[INPUTS]"},
+    {Command::Batch, "batch", "[FILE | -] [INPUTS]"},
+    {Command::Sweep, "sweep", "[INPUTS, texts also as FROM:TO:STEP]"},
+    {Command::Report, "report", "[INPUTS]"},
+};
+
+// The order of the values of --format is that of ReportFormat.
+constexpr OptionSpec Table[] = {
+    {"help", 'h', "", EveryCommand, true, P::Usage, "", [](Options& o, V) { o.help = true; }},
+    {"version", 0, "", 0, true, P::Usage, "", [](Options& o, V) { o.version = true; }},
+    {"locale", 0, "", EveryCommand, false, P::Marks,
+     "the marks of the locale named by LC_ALL, LC_NUMERIC or LANG,\nas the window takes them",
+     [](Options& o, V) { o.locale = true; }},
+    {"decimal-mark", 0, "C", EveryCommand, false, P::Marks, "one character, or \"\" for none",
+     [](Options& o, V v) { o.decimalMark = CheckedMark(v.text, MarkRole::Decimal); }},
+    {"group-mark", 0, "C", EveryCommand, false, P::Marks, "one character, or \"\" for none",
+     [](Options& o, V v) { o.groupMark = CheckedMark(v.text, MarkRole::Group); }},
+    {"output", 'o', "FILE", EveryCommand, false, P::Output,
+     "write FILE whole or not at all (a new file beside it is\nrenamed when done); \"-\" or none: standard output",
+     [](Options& o, V v) { o.output = v.text; }},
+    {"json", 0, "", Compute, false, P::Command, "", [](Options& o, V) { o.json = true; }},
+    {"extra-columns", 0, "", Batch, false, P::Command, "", [](Options& o, V) { o.extraColumns = true; }},
+    {"max-rows", 0, "N", Sweep, false, P::Command, "",
+     [](Options& o, V v) { o.maxRows = CheckedRowCount(v.text); }},
+    {"no-progress", 0, "", Batch | Sweep, false, P::Command, "", [](Options& o, V) { o.progress = false; }},
+    {"from", 0, "FILE", EveryCommand, false, P::Inputs,
+     "an assessment file (saved by the window or --save): its inputs,\n"
+     "under the marks in use, are the defaults that options override",
+     [](Options& o, V v) { o.from = FileName(v, "from"); }},
+    {"save", 0, "FILE", Compute, false, P::Command, "", [](Options& o, V v) { o.save = FileName(v, "save"); }},
+    {"format", 0, "html|md|svg", Report, false, P::Command, "",
+     [](Options& o, V v) { o.format = static_cast<ReportFormat>(v.choice); }},
+    {"picture", 0, "activity|choices", Report, false, P::Command, "",
+     [](Options& o, V v) { o.picture = v.text; }},
+};
+
+// The option "--name" (or "-n" for its short name), or nullptr.
+const OptionSpec* FindOption(std::string_view name, char shortName)
+{
+    for (const OptionSpec& option : Table)
+        if (shortName != 0 ? option.shortName == shortName : option.name == name)
+            return &option;
+    return nullptr;
+}
+
+// Whether `argument` is "--name" or "-n" of the option, with no value.
+bool Spells(std::string_view argument, const OptionSpec& option)
+{
+    if (argument.starts_with("--"))
+        return argument.substr(2) == option.name;
+    return option.shortName != 0 && argument.size() == 2 && argument[0] == '-' && argument[1] == option.shortName;
+}
+
+// "give compute, batch, sweep or report (or --help)"
+std::string GiveACommand()
+{
+    std::string text = "give ";
+    for (std::size_t i = 0; i < std::size(Commands); ++i) {
+        if (i > 0)
+            text += i + 1 == std::size(Commands) ? " or " : ", ";
+        text += Commands[i].name;
     }
-    return false;
+    return text + " (or --help)";
 }
 
 void CheckInputValue(const InputField& field, std::string_view value)
@@ -105,27 +149,19 @@ Options ParseOptions(std::span<const std::string_view> arguments)
 {
     Options options;
     if (arguments.empty())
-        throw UsageError("no command: give compute, batch, sweep or report (or --help)");
+        throw UsageError("no command: " + GiveACommand());
     const std::string_view first = arguments.front();
-    if (first == "--help" || first == "-h") {
-        options.help = true;
-        return options;
+    for (const OptionSpec& option : Table) {
+        if (option.alone && Spells(first, option)) {
+            option.apply(options, OptionValue{});
+            return options;
+        }
     }
-    if (first == "--version") {
-        options.version = true;
-        return options;
-    }
-    if (first == "compute")
-        options.command = Command::Compute;
-    else if (first == "batch")
-        options.command = Command::Batch;
-    else if (first == "sweep")
-        options.command = Command::Sweep;
-    else if (first == "report")
-        options.command = Command::Report;
-    else
-        throw UsageError("unknown command " + Quoted(first) + ": give compute, batch, sweep or report (or --help)");
-    const std::string command(NameOf(options.command));
+    const auto known = std::ranges::find(Commands, first, &CommandSpec::name);
+    if (known == std::end(Commands))
+        throw UsageError("unknown command " + Quoted(first) + ": " + GiveACommand());
+    options.command = known->command;
+    const std::string command(known->name);
 
     bool inputGiven = false;
     bool onlyPositional = false;
@@ -148,19 +184,21 @@ Options ParseOptions(std::span<const std::string_view> arguments)
 
         std::string_view name = argument;
         std::optional<std::string_view> attached;
-        if (name == "-h") {
-            name = "help";
-        } else if (name == "-o") {
-            name = "output";
-        } else if (name.starts_with("--")) {
+        const OptionSpec* option = nullptr;
+        if (name.starts_with("--")) {
             name.remove_prefix(2);
             if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
                 attached = name.substr(equals + 1);
                 name = name.substr(0, equals);
             }
-        } else {
-            throw UsageError(command + ": unknown option " + Quoted(argument));
+            option = FindOption(name, 0);
+        } else if (name.size() == 2) {
+            option = FindOption({}, name[1]);
+            if (option != nullptr)
+                name = option->name;
         }
+        if (option == nullptr && !argument.starts_with("--"))
+            throw UsageError(command + ": unknown option " + Quoted(argument));
 
         // The value of an option that takes one: after "=" or the next
         // argument, whatever it looks like ("--density -5" is a text of "-5").
@@ -172,7 +210,7 @@ Options ParseOptions(std::span<const std::string_view> arguments)
             return std::string(arguments[++i]);
         };
 
-        if (const InputField* field = FindInputField(name)) {
+        if (const InputField* field = option == nullptr ? FindInputField(name) : nullptr) {
             std::string value;
             if (field->kind == InputKind::Flag)
                 value = attached ? std::string(*attached) : std::string("yes");
@@ -183,60 +221,23 @@ Options ParseOptions(std::span<const std::string_view> arguments)
             continue;
         }
 
-        const Switch* entry = nullptr;
-        for (const Switch& candidate : Switches)
-            if (candidate.name == name)
-                entry = &candidate;
-        if (entry == nullptr || !AllowedIn(*entry, options.command))
+        if (option == nullptr || (option->commands & In(options.command)) == 0)
             throw UsageError(command + ": unknown option " + Quoted(argument.substr(0, argument.find('='))));
-        if (entry->arity == Arity::None && attached)
-            throw UsageError(command + ": --" + std::string(name) + " takes no value");
-
-        if (name == "help")
-            options.help = true;
-        else if (name == "locale")
-            options.locale = true;
-        else if (name == "decimal-mark")
-            options.decimalMark = CheckedMark(takeValue(), MarkRole::Decimal);
-        else if (name == "group-mark")
-            options.groupMark = CheckedMark(takeValue(), MarkRole::Group);
-        else if (name == "output")
-            options.output = takeValue();
-        else if (name == "json")
-            options.json = true;
-        else if (name == "extra-columns")
-            options.extraColumns = true;
-        else if (name == "no-progress")
-            options.progress = false;
-        else if (name == "max-rows")
-            options.maxRows = CheckedRowCount(takeValue());
-        else if (name == "from") {
-            options.from = takeValue();
-            if (options.from.empty())
-                throw UsageError(command + ": --from needs a file name");
+        OptionValue value{command, {}, 0};
+        if (option->argument.empty()) {
+            if (attached)
+                throw UsageError(command + ": --" + std::string(name) + " takes no value");
+        } else {
+            value.text = takeValue();
+            if (const std::vector<std::string_view> choices = ArgumentChoices(*option); !choices.empty()) {
+                const auto chosen = std::ranges::find(choices, value.text);
+                if (chosen == choices.end())
+                    throw UsageError(command + ": --" + std::string(name) + " " + Quoted(value.text) +
+                                     NoneOf(choices));
+                value.choice = static_cast<std::size_t>(chosen - choices.begin());
+            }
         }
-        else if (name == "format") {
-            const std::string format = takeValue();
-            if (format == "html")
-                options.format = ReportFormat::Html;
-            else if (format == "md")
-                options.format = ReportFormat::Markdown;
-            else if (format == "svg")
-                options.format = ReportFormat::Svg;
-            else
-                throw UsageError(command + ": --format " + Quoted(format) + " is none of html, md and svg");
-        }
-        else if (name == "picture") {
-            const std::string picture = takeValue();
-            if (picture != "activity" && picture != "choices")
-                throw UsageError(command + ": --picture " + Quoted(picture) + " is neither activity nor choices");
-            options.picture = picture;
-        }
-        else if (name == "save") {
-            options.save = takeValue();
-            if (options.save.empty())
-                throw UsageError(command + ": --save needs a file name");
-        }
+        option->apply(options, value);
     }
     if (options.output.empty())
         throw UsageError(command + ": --output needs a file name (or - for standard output)");
@@ -286,18 +287,31 @@ CalculatorRecord StartRecord(const Options& options, const std::optional<Assessm
     return record;
 }
 
-std::string_view CommandName(Command command)
+std::span<const CommandSpec> CommandTable()
 {
-    return NameOf(command);
+    return Commands;
 }
 
-std::vector<std::string_view> CommandOptionNames(Command command)
+std::string_view CommandName(Command command)
 {
-    std::vector<std::string_view> names;
-    for (const Switch& entry : Switches)
-        if (AllowedIn(entry, command))
-            names.push_back(entry.name);
-    return names;
+    return std::ranges::find(Commands, command, &CommandSpec::command)->name;
+}
+
+std::span<const OptionSpec> OptionTable()
+{
+    return Table;
+}
+
+std::vector<std::string_view> ArgumentChoices(const OptionSpec& option)
+{
+    std::vector<std::string_view> choices;
+    if (option.argument.find('|') == std::string_view::npos)
+        return choices;
+    std::string_view rest = option.argument;
+    for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos; rest.remove_prefix(bar + 1))
+        choices.push_back(rest.substr(0, bar));
+    choices.push_back(rest);
+    return choices;
 }
 
 } // namespace lightning::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -22,6 +23,25 @@ public:
 
 enum class Command { Compute, Batch, Sweep, Report };
 
+// The commands an option goes with, one bit each.
+using CommandSet = unsigned;
+constexpr CommandSet In(Command command)
+{
+    return 1u << static_cast<unsigned>(command);
+}
+constexpr CommandSet EveryCommand = In(Command::Compute) | In(Command::Batch) | In(Command::Sweep) | In(Command::Report);
+
+// A command as the first argument names it, and what --help's usage line
+// gives before its options: {Command::Batch, "batch", "[FILE | -] [INPUTS]"}.
+struct CommandSpec {
+    Command command;
+    std::string_view name;
+    std::string_view operands;
+};
+
+// compute, batch, sweep, report: the order of --help and of the messages.
+std::span<const CommandSpec> CommandTable();
+
 // What `report` writes: one HTML file, Markdown with its two pictures
 // beside it, or one picture alone.
 enum class ReportFormat { Html, Markdown, Svg };
@@ -29,6 +49,48 @@ enum class ReportFormat { Html, Markdown, Svg };
 // The most rows a sweep writes unless --max-rows says otherwise: about a
 // minute and a gigabyte of CSV.
 constexpr long long DefaultMaxSweepRows = 10'000'000;
+
+struct Options;
+
+// The value an option was given: its text and, for an option whose argument
+// lists its values ("html|md|svg"), the index of the one given.
+struct OptionValue {
+    std::string_view command; // "compute": for messages
+    std::string text;
+    std::size_t choice = 0;
+};
+
+// Where --help describes an option.
+enum class HelpPlace {
+    Usage,   // on the usage lines only (--help, --version)
+    Inputs,  // after the inputs' lines
+    Marks,   // under "Marks:"
+    Output,  // under "Output:"
+    Command, // in its command's paragraph, and on that command's usage line
+};
+
+// One option of the command line besides the inputs (which InputFields
+// gives). The parser, --help (so the manual page, which help2man makes
+// from it) and the bash completion are all made from this table.
+struct OptionSpec {
+    std::string_view name;     // "output", given as "--output"
+    char shortName;            // 'o', given as "-o"; 0 for none
+    std::string_view argument; // its value in --help: "FILE", "C", "N", or its values as "html|md|svg";
+                               // "" for an option that takes none
+    CommandSet commands;       // the commands that take it
+    bool alone;                // also given alone, instead of a command (--help, --version)
+    HelpPlace place;
+    std::string_view help;     // its line in --help, lines split by "\n"; "" where a paragraph says it
+    void (*apply)(Options& options, const OptionValue& value); // throws UsageError for a bad value
+};
+
+// The options in the order that --help, its usage lines and the completion
+// give them.
+std::span<const OptionSpec> OptionTable();
+
+// The values an argument such as "html|md|svg" lists, or nothing for one
+// that lists none ("FILE").
+std::vector<std::string_view> ArgumentChoices(const OptionSpec& option);
 
 struct InputValue {
     const InputField* field;
@@ -60,10 +122,6 @@ struct Options {
 
 // "compute", "batch", "sweep", "report".
 std::string_view CommandName(Command command);
-
-// The options a command takes besides the inputs, without "--", in the
-// order --help gives them: {"help", "locale", ..., "save"} for compute.
-std::vector<std::string_view> CommandOptionNames(Command command);
 
 // Reads the arguments after the program's name: a command first (compute,
 // batch or sweep), or --help or --version alone; then options as

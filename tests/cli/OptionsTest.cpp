@@ -108,6 +108,36 @@ TEST(Options, reject_what_cannot_be_run_with_one_line_naming_it)
     }
 }
 
+TEST(Options, take_each_option_in_the_commands_its_row_names_and_refuse_it_elsewhere)
+{
+    // A value of the kind the argument names; a list of values gives its first.
+    const auto valueFor = [](const OptionSpec& option) -> std::string_view {
+        if (const auto choices = ArgumentChoices(option); !choices.empty())
+            return choices.front();
+        return option.argument == "FILE" ? "f.lrisk" : option.argument == "C" ? "," : "5";
+    };
+    for (const OptionSpec& option : OptionTable()) {
+        const std::string spelled = "--" + std::string(option.name);
+        SCOPED_TRACE(spelled);
+        for (const CommandSpec& command : CommandTable()) {
+            std::vector<std::string_view> arguments{command.name, spelled};
+            if (!option.argument.empty())
+                arguments.push_back(valueFor(option));
+            const std::string refused = std::string(command.name) + ": unknown option \"" + spelled + "\"";
+            if ((option.commands & In(command.command)) != 0) {
+                EXPECT_NE(UsageMessage(arguments), refused) << command.name;
+            } else {
+                EXPECT_EQ(UsageMessage(arguments), refused) << command.name;
+            }
+        }
+        if (option.alone) {
+            EXPECT_EQ(UsageMessage({spelled}), "(no error)");
+        }
+    }
+    EXPECT_EQ(CommandName(Command::Sweep), "sweep");
+    EXPECT_EQ(UsageMessage({"report", "--format", "svg", "--picture", "choices"}), "(no error)");
+}
+
 TEST(Options, choose_point_and_comma_unless_told_otherwise)
 {
     const struct Case {
