@@ -18,6 +18,7 @@
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/ExitCode.h"
 #include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
 #include "report/ReportData.h"
@@ -156,14 +157,14 @@ Request ReadArguments(int argc, char** argv)
 // `lightning-risk --report OUT FILE`: the report of an assessment file,
 // for scripts, without a window or a display. 0 written, 1 written for a
 // run that ends with an error, 2 nothing written.
-int WriteReport(char* program, const Request& request)
+ExitCode WriteReport(char* program, const Request& request)
 {
     // Through any link or spelling: the report written over the assessment
     // would leave neither.
     if (SameFile(request.out, request.file)) {
         SayOnError("--report: the output \"" + request.out + "\" is the assessment file \"" + request.file +
                    "\", which writing the report would replace; name another file");
-        return 2;
+        return ExitCode::Refused;
     }
     // Nothing is shown: the fonts and the PDF writer need no display. Qt
     // sees no argument but the program's name.
@@ -181,12 +182,12 @@ int WriteReport(char* program, const Request& request)
         WriteReportFile(request.out, ComposeReport(data, ReportMetaNow()));
         if (data.result.failed) {
             SayOnError(data.result.error);
-            return 1;
+            return ExitCode::Failed;
         }
-        return 0;
+        return ExitCode::Done;
     } catch (const std::exception& error) {
         SayOnError(error.what());
-        return 2;
+        return ExitCode::Refused;
     }
 }
 
@@ -198,15 +199,15 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
     switch (request.kind) {
     case Request::Kind::Help:
         std::fwrite(HelpText.data(), 1, HelpText.size(), stdout);
-        return 0;
+        return ExitStatus(ExitCode::Done);
     case Request::Kind::Version:
         std::printf("lightning-risk %s\n", ProgramVersionText);
-        return 0;
+        return ExitStatus(ExitCode::Done);
     case Request::Kind::Refused:
         SayOnError(request.refusal);
-        return 2;
+        return ExitStatus(ExitCode::Refused);
     case Request::Kind::Report:
-        return WriteReport(argv[0], request);
+        return ExitStatus(WriteReport(argv[0], request));
     case Request::Kind::Window:
         break;
     }
@@ -244,7 +245,7 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
         // Only an error before the loop runs gets here; the loop's own are
         // shown by the guard and never leave it.
         QMessageBox::critical(nullptr, QStringLiteral("Application Error"), QString::fromUtf8(error.what()));
-        return 1;
+        return ExitStatus(ExitCode::Failed);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/ExitCode.h"
 #include "platform/TerminalText.h"
 
 namespace lightning {
@@ -58,7 +59,7 @@ void FailWithoutWindowSystem(QtMsgType type, const QMessageLogContext& context, 
     WriteToStandardError(NoWindowSystemMessage(platform, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
     // The toolkit would abort next; nothing has been shown, so nothing is
     // lost by ending here.
-    std::_Exit(1);
+    std::_Exit(ExitStatus(ExitCode::Failed));
 }
 
 } // namespace

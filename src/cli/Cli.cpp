@@ -21,6 +21,7 @@
 #include "cli/Sweep.h"
 #include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
+#include "platform/ExitCode.h"
 #include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
 #include "platform/WholeFile.h"
@@ -435,7 +436,7 @@ void SaveAssessment(const Options& options, const std::optional<Assessment>& fro
     file.commit();
 }
 
-int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
+ExitCode Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
 {
     const std::optional<Assessment> from = ReadFromFile(options);
     const CalculatorRecord inputs = StartRecord(options, from, marks);
@@ -450,7 +451,7 @@ int Compute(const Options& options, const RegionalMarks& marks, ByteSink& out, B
     out.write(text);
     if (result.failed)
         Say(err, result.error);
-    return result.failed ? 1 : 0;
+    return result.failed ? ExitCode::Failed : ExitCode::Done;
 }
 
 // "report.md" gives "report-activity.svg": a picture's file beside the
@@ -467,7 +468,7 @@ std::pair<std::string, std::string> PictureFile(const std::string& markdown, std
     return {base, slash == std::string::npos ? base : base.substr(slash + 1)};
 }
 
-int Report(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
+ExitCode Report(const Options& options, const RegionalMarks& marks, ByteSink& out, ByteSink& err)
 {
     const std::optional<Assessment> from = ReadFromFile(options);
     const ReportData data =
@@ -501,10 +502,10 @@ int Report(const Options& options, const RegionalMarks& marks, ByteSink& out, By
     }
     if (data.result.failed)
         Say(err, data.result.error);
-    return data.result.failed ? 1 : 0;
+    return data.result.failed ? ExitCode::Failed : ExitCode::Done;
 }
 
-int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Console& console)
+ExitCode Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Console& console)
 {
     std::unique_ptr<InputFile> file;
     if (options.input != "-")
@@ -520,7 +521,7 @@ int Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Con
             progress.update(file->position(), file->size(), rows, "read");
     });
     progress.finish(counts.rows, counts.failed);
-    return counts.failed > 0 ? 1 : 0;
+    return counts.failed > 0 ? ExitCode::Failed : ExitCode::Done;
 }
 
 } // namespace
@@ -566,11 +567,11 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
         const Options options = ParseOptions(arguments);
         if (options.help) {
             console.out.write(HelpText());
-            return 0;
+            return ExitStatus(ExitCode::Done);
         }
         if (options.version) {
             console.out.write(std::string("lightning-risk-cli ") + ProgramVersionText + "\n");
-            return 0;
+            return ExitStatus(ExitCode::Done);
         }
         const RegionalMarks marks = ChooseMarks(options);
 
@@ -591,7 +592,7 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
             file = std::make_unique<OutputFile>(options.output);
         ByteSink& out = file ? static_cast<ByteSink&>(*file) : console.out;
 
-        int code = 0;
+        ExitCode code = ExitCode::Done;
         switch (options.command) {
         case Command::Compute:
             code = Compute(options, marks, out, console.err);
@@ -608,13 +609,13 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
                 progress.update(rows, total, rows, "done");
             });
             progress.finish(counts.rows, counts.failed);
-            code = counts.failed > 0 ? 1 : 0;
+            code = counts.failed > 0 ? ExitCode::Failed : ExitCode::Done;
             break;
         }
         }
         if (file)
             file->commit();
-        return code;
+        return ExitStatus(code);
     } catch (const UsageError& error) {
         Say(console.err, error.what(), "(lightning-risk-cli --help shows the options)\n");
     } catch (const FileError& error) {
@@ -628,7 +629,7 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
         // could); it still ends as a clean failure, not a crash.
         Say(console.err, error.what());
     }
-    return 2;
+    return ExitStatus(ExitCode::Refused);
 }
 
 } // namespace lightning::cli
