@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <unistd.h>
 
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/Descriptors.h"
 #include "platform/ExitCode.h"
 #include "platform/TerminalText.h"
 
@@ -31,14 +31,10 @@ bool UsesX11(const char* platform)
     return !IsSet(platform) || std::string_view(platform).starts_with("xcb");
 }
 
+// Nothing is left to tell of a failed write to standard error.
 void WriteToStandardError(std::string_view text)
 {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    (void)WriteAll(StandardError, text);
 }
 
 void FailWithoutWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& message)

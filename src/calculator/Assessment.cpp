@@ -9,7 +9,8 @@
 
 #include "calculator/Commands.h"
 #include "calculator/InputFields.h"
-#include "calculator/OutputFields.h"
+#include "calculator/InputsJson.h"
+#include "calculator/JsonWriter.h"
 #include "model/Errors.h"
 #include "model/FactorTables.h"
 #include "numtext/ReadDecimalText.h"
@@ -20,10 +21,9 @@ namespace {
 
 // Read into a map-backed value: the ordered one finds a member by walking
 // its members one by one, which made a file of a hundred thousand members
-// take half a minute to read. Written in order, so the file reads as a
-// person expects: format first, the inputs in the window's order.
+// take half a minute to read. Written in order by JsonWriter, so the file
+// reads as a person expects: format first, the inputs in the window's order.
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 constexpr int Format = 1;
 
@@ -279,52 +279,34 @@ Assessment FromJson(const Json& file)
 
 std::string WriteAssessment(const Assessment& assessment)
 {
-    OrderedJson file;
-    file["format"] = Format;
-    file["marks"] = {{"decimal", assessment.marks.decimal}, {"group", assessment.marks.group}};
+    std::string text;
+    JsonWriter json(text, JsonEscapes::Letters);
+    json.beginObject();
+    json.key("format");
+    json.integer(Format);
+    json.key("marks");
+    WriteMarksJson(json, assessment.marks);
+    json.key("inputs");
+    WriteInputsJson(json, assessment.inputs);
 
-    const CalculatorRecord& inputs = assessment.inputs;
-    OrderedJson& in = file["inputs"];
-    for (const InputField& field : InputFields()) {
-        const std::string name(field.name);
-        switch (field.kind) {
-        case InputKind::Text:
-            in[name] = inputs[field.text];
-            break;
-        case InputKind::Flag:
-            in[name] = field.flag == Flag::UseMeasurements ? inputs.measurements : inputs.experimentalValues == 1;
-            break;
-        case InputKind::List: {
-            const int index = inputs.lists[static_cast<std::size_t>(field.list)];
-            in[name] = {{"index", index < 0 ? OrderedJson(nullptr) : OrderedJson(index)},
-                        {"text", std::string(inputs.shownListText(field.list))}};
-            break;
-        }
-        }
-    }
-
-    OrderedJson& details = file["details"];
+    json.key("details");
+    json.beginObject();
     for (const DetailField& detail : DetailFields)
-        details[detail.key] = assessment.details.*detail.member;
+        json.member(detail.key, assessment.details.*detail.member);
+    json.endObject();
 
-    file["computed"] = assessment.computed;
+    json.key("computed");
+    json.boolean(assessment.computed);
     if (assessment.computed) {
         // What the window shows after the run, for other tools to read.
-        CalculatorRecord window = inputs;
+        CalculatorRecord window = assessment.inputs;
         TryComputeRisks(window, assessment.marks);
-        OrderedJson& results = file["results"];
-        const auto& names = OutputNames();
-        const auto values = OutputValues(window);
-        for (std::size_t i = 0; i < OutputCount; ++i)
-            results[std::string(names[i])] = std::string(values[i]);
-        results["Risk bold"] = window.riskBold;
+        json.key("results");
+        WriteResultsJson(json, window, RiskBoldAt::End);
     }
-    std::string text;
-    try {
-        text = file.dump(2) + "\n";
-    } catch (const nlohmann::json::type_error&) {
+    json.endObject();
+    if (!json.allUtf8())
         throw AssessmentError("not saved: a text is not UTF-8, and an assessment file holds UTF-8 only");
-    }
     // A file this program would not open again is never written: the text
     // goes through the reader's own checks, so the two cannot drift apart.
     try {

@@ -14,8 +14,8 @@
 namespace lightning {
 
 // One formula of a Compute Risks run with the run's values put in, as a
-// person checks it by hand: {"N", "Ac · Ng", "0.0003 · 2.808416783184861",
-// "0.0008425250349554583"}. Values are written by ShortestText, so each is
+// person checks it by hand: {"N", "Ac · Ng", "0.0003 · 2.808416783184859",
+// "0.0008425250349554576"}. Values are written by ShortestText, so each is
 // the figure exactly as the run holds it.
 struct BreakdownStep {
     std::string figure;
@@ -47,7 +47,7 @@ struct Breakdown {
 // Writes each formula of a Compute Risks run as the run reports it, with
 // the run's values put in: the worked inputs (30 thunder days, 10 x 10 x 5,
 // the start lists) give
-//   Ng = 0.04 · Td^1.25 = 0.04 · 30^1.25 = 2.808416783184861,
+//   Ng = 0.04 · Td^1.25 = 0.04 · 30^1.25 = 2.808416783184859,
 //   Ae = L · W + 2 · L · H + 2 · W · H = 10 · 10 + 2 · 10 · 5 + 2 · 10 · 5 = 300,
 // and so on to (1 / N) · 10000 and 1 / N.
 class BreakdownRecorder final : public ComputeRisksObserver {

@@ -1,13 +1,10 @@
 #include "cli/ByteStreams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/Quoted.h"
+#include "platform/Descriptors.h"
 
 namespace lightning::cli {
 
@@ -20,26 +17,17 @@ namespace {
 
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& name)
 {
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            Fail("read", name, errno);
-    }
+    int error = 0;
+    const long long got = lightning::ReadSome(fd, buffer, size, error);
+    if (got < 0)
+        Fail("read", name, error);
+    return static_cast<std::size_t>(got);
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& name)
 {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("write", name, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
+    if (const int error = lightning::WriteAll(fd, bytes); error != 0)
+        Fail("write", name, error);
 }
 
 } // namespace
@@ -56,27 +44,17 @@ void DescriptorSink::write(std::string_view bytes)
 
 InputFile::InputFile(const std::string& path) : path_(Quoted(path))
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        Fail("read", path_, errno);
-    struct stat status{};
-    if (::fstat(fd_, &status) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        Fail("read", path_, error);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        ::close(fd_);
-        Fail("read", path_, EISDIR);
-    }
-    if (S_ISREG(status.st_mode))
-        size_ = static_cast<long long>(status.st_size);
+    const OpenedFile file = OpenForReading(path);
+    if (file.fd < 0)
+        Fail("read", path_, file.error);
+    fd_ = file.fd;
+    size_ = file.size;
 }
 
 InputFile::~InputFile()
 {
     if (fd_ >= 0)
-        ::close(fd_);
+        CloseDescriptor(fd_);
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size)

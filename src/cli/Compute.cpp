@@ -1,8 +1,7 @@
 #include "cli/Compute.h"
 
-#include "calculator/InputFields.h"
-#include "calculator/OutputFields.h"
-#include "cli/Json.h"
+#include "calculator/InputsJson.h"
+#include "calculator/JsonWriter.h"
 
 namespace lightning::cli {
 
@@ -13,50 +12,11 @@ void AppendJson(std::string& out, const CalculatorRecord& inputs, const ComputeR
     json.beginObject();
 
     json.key("marks");
-    json.beginObject();
-    json.member("decimal", marks.decimal);
-    json.member("group", marks.group);
-    json.endObject();
-
+    WriteMarksJson(json, marks);
     json.key("inputs");
-    json.beginObject();
-    for (const InputField& field : InputFields()) {
-        json.key(field.name);
-        switch (field.kind) {
-        case InputKind::Text:
-            json.string(inputs[field.text]);
-            break;
-        case InputKind::Flag:
-            json.boolean(field.flag == Flag::UseMeasurements ? inputs.measurements : inputs.experimentalValues == 1);
-            break;
-        case InputKind::List: {
-            const int index = inputs.lists[static_cast<std::size_t>(field.list)];
-            json.beginObject();
-            json.key("index");
-            if (index == NoItem)
-                json.null();
-            else
-                json.integer(index);
-            json.member("text", inputs.shownListText(field.list));
-            json.endObject();
-            break;
-        }
-        }
-    }
-    json.endObject();
-
+    WriteInputsJson(json, inputs);
     json.key("window");
-    json.beginObject();
-    const auto& names = OutputNames();
-    const auto values = OutputValues(result.window);
-    for (std::size_t i = 0; i < OutputCount; ++i) {
-        json.member(names[i], values[i]);
-        if (names[i] == "Risk colour") {
-            json.key("Risk bold");
-            json.boolean(result.window.riskBold);
-        }
-    }
-    json.endObject();
+    WriteResultsJson(json, result.window, RiskBoldAt::AfterRiskColour);
 
     json.key("breakdown");
     json.beginArray();

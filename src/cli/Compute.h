@@ -3,7 +3,7 @@
 #include <string>
 
 #include "calculator/CalculatorRecord.h"
-#include "calculator/Report.h"
+#include "calculator/RunListing.h"
 #include "numtext/RegionalMarks.h"
 
 namespace lightning::cli {

@@ -28,15 +28,13 @@ double ThunderDaysFromDensity(double density);
 double ExposureArea(double length, double width, double height, bool abstractValues);
 // m^2 to km^2: 300 gives 0.0003.
 double CaptureArea(double ae);
-// Ac * Ng.
 double YearlyStrikes(double ac, double density);
 // A*B*C*D*E with 80-bit partial products: the start selections give 0.0168.
 double FactorProduct(double a, double b, double c, double d, double e);
-// P * N.
 double WeightedRisk(double product, double n);
-// 1 / R; R = 0 raises EZeroDivide.
+// R = 0 raises EZeroDivide.
 double InverseRisk(double r);
-// 1 / N, kept at 80 bits; N = 0 raises EZeroDivide.
+// Not rounded to a double: the 80-bit reciprocal. N = 0 raises EZeroDivide.
 Number InverseStrikes(double n);
 // (1 / N) * 10000, the reciprocal first; N = 0 raises EZeroDivide.
 double ScaledInverseStrikes(double n);

@@ -1,9 +1,9 @@
 #include "numtext/RegionalMarks.h"
 
-#include <clocale>
 #include <cstring>
-#include <langinfo.h>
-#include <locale.h>
+#include <optional>
+
+#include "platform/LocaleSymbols.h"
 
 namespace lightning {
 
@@ -123,15 +123,13 @@ std::string MarkFromSymbol(const char* symbol, std::string_view fallback)
 
 RegionalMarks RegionalMarksOfLocale(const char* localeName)
 {
-    // A locale object of our own leaves the process locale, and with it every
-    // library that formats numbers, untouched.
-    locale_t locale = newlocale(LC_NUMERIC_MASK, localeName, static_cast<locale_t>(nullptr));
+    const std::optional<NumericSymbols> symbols = LocaleNumericSymbols(localeName);
     RegionalMarks marks;
-    if (locale == static_cast<locale_t>(nullptr))
+    if (!symbols)
         return marks;
-    marks.group = MarkFromSymbol(nl_langinfo_l(THOUSEP, locale), ",");
-    marks.decimal = MarkFromSymbol(nl_langinfo_l(RADIXCHAR, locale), ".");
-    freelocale(locale);
+    const auto symbol = [](const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; };
+    marks.group = MarkFromSymbol(symbol(symbols->group), ",");
+    marks.decimal = MarkFromSymbol(symbol(symbols->decimal), ".");
     // Marks that cannot give readable numbers count as a failed query. (The
     // fallbacks are copied from a record, not assigned from literals, which
     // GCC 12 warns about falsely at -O2.)

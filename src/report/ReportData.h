@@ -6,7 +6,7 @@
 
 #include "calculator/Assessment.h"
 #include "calculator/InputFields.h"
-#include "calculator/Report.h"
+#include "calculator/RunListing.h"
 #include "numtext/RegionalMarks.h"
 
 namespace lightning {

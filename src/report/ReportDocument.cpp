@@ -1,12 +1,11 @@
 #include "report/ReportDocument.h"
 
-#include <ctime>
-
 #include "Version.h"
 
 #include "calculator/ControlTable.h"
 #include "calculator/OutputFields.h"
 #include "model/FactorTables.h"
+#include "platform/LocalTime.h"
 #include "report/Charts.h"
 #include "report/Svg.h"
 
@@ -206,12 +205,7 @@ std::string_view ColourWords(Colour colour)
 
 ReportMeta ReportMetaNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-    return {buffer, ProgramVersionText};
+    return {TodayInLocalTime(), ProgramVersionText};
 }
 
 ReportDocument ComposeReport(const ReportData& data, const ReportMeta& meta)

@@ -20,7 +20,7 @@
 #include <QPrinter>
 #include <QWidget>
 
-#include "calculator/Report.h"
+#include "calculator/RunListing.h"
 #include "numtext/RegionalMarks.h"
 #include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"

@@ -29,7 +29,7 @@
 #include "calculator/Assessment.h"
 #include "calculator/Commands.h"
 #include "calculator/OutputFields.h"
-#include "calculator/Report.h"
+#include "calculator/RunListing.h"
 #include "report/ReportData.h"
 #include "report/ReportDocument.h"
 #include "ui/AssessmentActions.h"

@@ -1,4 +1,4 @@
-#include "calculator/Report.h"
+#include "calculator/RunListing.h"
 
 #include <optional>
 

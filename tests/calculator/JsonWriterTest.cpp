@@ -1,10 +1,10 @@
-#include "cli/Json.h"
+#include "calculator/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include <nlohmann/json.hpp>
 
-namespace lightning::cli {
+namespace lightning {
 namespace {
 
 TEST(JsonString, escapes_what_json_needs_and_keeps_utf8)
@@ -30,9 +30,46 @@ TEST(JsonString, escapes_what_json_needs_and_keeps_utf8)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string out;
-        AppendJsonString(out, c.text);
+        const bool allUtf8 = AppendJsonString(out, c.text);
         EXPECT_EQ(out, c.json);
-        EXPECT_NO_THROW(test::ParseJson(out));
+        EXPECT_EQ(allUtf8, out.find("\uFFFD") == std::string::npos);
+        EXPECT_TRUE(nlohmann::json::accept(out)) << out;
+    }
+}
+
+// The assessment file spells control characters as the JSON library does,
+// so that a file is the same byte for byte whichever wrote it: each text
+// is checked against the library's own dump of it.
+TEST(JsonString, with_letters_escapes_as_the_json_library_does)
+{
+    const std::string texts[] = {
+        "plain", "a\"b\\c/d", "a\nb\rc\td", "\b\f", "\x1b[2J", std::string("a\0b", 3),
+        "\x7f", "\x01\x1f", "\u00e9\u202F\U0001F600", "\u2028", "\xC2\x9B",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string out;
+        EXPECT_TRUE(AppendJsonString(out, text, JsonEscapes::Letters));
+        EXPECT_EQ(out, nlohmann::json(text).dump());
+    }
+}
+
+TEST(JsonWriter, says_when_a_text_or_key_was_not_utf8)
+{
+    for (const bool inKey : {false, true}) {
+        std::string out;
+        JsonWriter json(out, JsonEscapes::Letters);
+        json.beginObject();
+        json.member("a", "\u00e9");
+        EXPECT_TRUE(json.allUtf8());
+        if (inKey)
+            json.member("b\xFF", "x");
+        else
+            json.member("b", "x\xFF");
+        json.member("c", "y");
+        json.endObject();
+        EXPECT_FALSE(json.allUtf8()) << inKey;
+        EXPECT_TRUE(nlohmann::json::accept(out)) << out;
     }
 }
 
@@ -64,8 +101,8 @@ TEST(JsonWriter, writes_nested_values_with_two_blank_indents)
                    "  ],\n"
                    "  \"empty\": []\n"
                    "}\n");
-    EXPECT_NO_THROW(test::ParseJson(out));
+    EXPECT_TRUE(nlohmann::json::accept(out)) << out;
 }
 
 } // namespace
-} // namespace lightning::cli
+} // namespace lightning

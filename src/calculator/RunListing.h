@@ -33,7 +33,7 @@ ComputeResult RunComputeRisks(const CalculatorRecord& inputs, const RegionalMark
 void AppendReport(std::string& out, const ComputeResult& result);
 
 // The breakdown, one formula a line as the plain report prints it:
-// "N = Ac · Ng = 0.0003 · 2.808416783184861 = 0.0008425250349554583"; a
+// "N = Ac · Ng = 0.0003 · 2.808416783184859 = 0.0008425250349554576"; a
 // failing step ends in ": fails with \"Floating point division by zero.\"".
 std::vector<std::string> BreakdownLines(const Breakdown& breakdown);
 

@@ -1,18 +1,21 @@
-#include "cli/Json.h"
+#include "calculator/JsonWriter.h"
 
 #include "calculator/Utf8.h"
 
-namespace lightning::cli {
+namespace lightning {
 
-void AppendJsonString(std::string& out, std::string_view text)
+bool AppendJsonString(std::string& out, std::string_view text, JsonEscapes escapes)
 {
     static constexpr char Hex[] = "0123456789abcdef";
+    const bool letters = escapes == JsonEscapes::Letters;
+    bool allUtf8 = true;
     out += '"';
     while (!text.empty()) {
         const unsigned char c = static_cast<unsigned char>(text.front());
         const std::size_t length = ValidUtf8Length(text);
         if (length == 0) {
             out += "\uFFFD";
+            allUtf8 = false;
             text.remove_prefix(1);
             continue;
         }
@@ -28,7 +31,11 @@ void AppendJsonString(std::string& out, std::string_view text)
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (letters && c == '\b') {
+            out += "\\b";
+        } else if (letters && c == '\f') {
+            out += "\\f";
+        } else if (c < 0x20 || (c == 0x7F && !letters)) {
             out += "\\u00";
             out += Hex[c >> 4];
             out += Hex[c & 0xF];
@@ -38,6 +45,13 @@ void AppendJsonString(std::string& out, std::string_view text)
         text.remove_prefix(length);
     }
     out += '"';
+    return allUtf8;
+}
+
+void JsonWriter::append(std::string_view text)
+{
+    if (!AppendJsonString(out_, text, escapes_))
+        allUtf8_ = false;
 }
 
 void JsonWriter::newline()
@@ -81,7 +95,7 @@ void JsonWriter::close(char bracket)
 void JsonWriter::key(std::string_view name)
 {
     beforeValue();
-    AppendJsonString(out_, name);
+    append(name);
     out_ += ": ";
     afterKey_ = true;
 }
@@ -89,7 +103,7 @@ void JsonWriter::key(std::string_view name)
 void JsonWriter::string(std::string_view text)
 {
     beforeValue();
-    AppendJsonString(out_, text);
+    append(text);
 }
 
 void JsonWriter::boolean(bool value)
@@ -110,4 +124,4 @@ void JsonWriter::integer(long long value)
     out_ += std::to_string(value);
 }
 
-} // namespace lightning::cli
+} // namespace lightning
