@@ -3,28 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "calculator/Field.h"
 #include "model/RiskModel.h"
 
 namespace lightning {
-
-// The texts of the calculator that the two commands read or write. The
-// control table says which control shows each and the caption it goes by.
-enum class TextField {
-    ThunderDays,
-    ThundersPerYear,
-    AreaSize,
-    Density,
-    Length,
-    Width,
-    Height,
-    Ae,
-    Ac,
-    N,
-    Risk,
-    InverseStrikes,       // a bare label after "Prob 1 /"
-    InverseRisk,          // a bare label after " 1 /"
-    ScaledInverseStrikes, // a bare label after "Prob using LDS 1 /"
-};
 
 // What the commands see of the calculator: the window is one implementation,
 // a plain record for tests and the command line is another. Texts are UTF-8.
@@ -41,10 +23,10 @@ public:
     // window's controls). Writing there is setting the text.
     virtual std::string* textStorage(TextField /*field*/) { return nullptr; }
 
-    virtual bool useMeasurements() const = 0;          // CheckBox1 "Use this"
+    virtual bool useMeasurements() const = 0;          // Field::UseMeasurements
     virtual void setUseMeasurements(bool checked) = 0;
 
-    virtual int experimentalValuesIndex() const = 0;   // RadioGroup1's item index
+    virtual int experimentalValuesIndex() const = 0;   // Field::ExperimentalValues's item
     virtual void setExperimentalValuesIndex(int index) = 0;
 
     // ComboBox1..ComboBox5 as list 0..4: the selected item's index, -1 for
@@ -55,10 +37,10 @@ public:
     // `text` in its field with no item chosen, as typing it would.
     virtual void selectListItem(int list, int index, std::string_view text) = 0;
 
-    virtual void setRiskFontColour(Colour colour) = 0; // LabeledEdit5's font
+    virtual void setRiskFontColour(Colour colour) = 0; // Field::Risk's font
     virtual void setRiskFontBold(bool bold) = 0;
 
-    virtual void setStatusColour(Colour colour) = 0;   // StatusBar1's font colour
+    virtual void setStatusColour(Colour colour) = 0;   // Field::StatusBar's font colour
     virtual void setStatusSimpleText(std::string_view text) = 0;
     virtual void setPanelText(int panel, std::string_view text) = 0;
 };

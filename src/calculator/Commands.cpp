@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "calculator/ControlTable.h"
 #include "calculator/ErrorDialogText.h"
 
 #include "model/Errors.h"
@@ -17,15 +18,20 @@ namespace lightning {
 
 namespace {
 
-// The formats are read once, not on every run.
-const FixedFormat ThreeDecimals = ParseFixedFormat("%-05.3f");      // Lightning Density, Ae
-const FixedFormat SixDecimals = ParseFixedFormat("%-9.6f");         // Ac
-const FixedFormat FiveDecimals = ParseFixedFormat("%-9.5f");        // N
-const FixedFormat EightDecimals = ParseFixedFormat("%-9.8f");       // Risk
-const FixedFormat TwoDecimals = ParseFixedFormat("%-6.2f");         // Prob 1 /
-const FixedFormat WholeNumber = ParseFixedFormat("%-03.0f");        // Thunder Days
-const PictureFormat Thousands = ParsePictureFormat("##,##0");       // 1 /
-const PictureFormat Millions = ParsePictureFormat("##,###,##0");    // Prob using LDS 1 /
+// The formats, as the control table gives them, are read once, not on
+// every run.
+FixedFormat FixedFormatOf(Field field) { return ParseFixedFormat(Control(field).format); }
+PictureFormat PictureFormatOf(Field field) { return ParsePictureFormat(Control(field).format); }
+
+const FixedFormat DensityFormat = FixedFormatOf(Field::Density);
+const FixedFormat AeFormat = FixedFormatOf(Field::Ae);
+const FixedFormat AcFormat = FixedFormatOf(Field::Ac);
+const FixedFormat NFormat = FixedFormatOf(Field::N);
+const FixedFormat RiskFormat = FixedFormatOf(Field::Risk);
+const FixedFormat InverseStrikesFormat = FixedFormatOf(Field::InverseStrikes);
+const FixedFormat ThunderDaysFormat = FixedFormatOf(Field::ThunderDays);
+const PictureFormat InverseRiskFormat = PictureFormatOf(Field::InverseRisk);
+const PictureFormat ScaledInverseStrikesFormat = PictureFormatOf(Field::ScaledInverseStrikes);
 
 // Built twice: with an observer, and without one for the runs that only
 // want the texts (the window, a batch), which then pay nothing for it.
@@ -40,7 +46,7 @@ public:
     void run()
     {
         const double density = lightningDensity();
-        write(TextField::Density, ThreeDecimals, density);
+        write(TextField::Density, DensityFormat, density);
 
         for (const TextField field : {TextField::Length, TextField::Height, TextField::Width})
             if (face_.text(field).empty())
@@ -55,9 +61,9 @@ public:
                                height);
         const double ac = step(ComputeStep::CaptureArea, [&] { return CaptureArea(ae); }, ae);
         const double n = step(ComputeStep::YearlyStrikes, [&] { return YearlyStrikes(ac, density); }, ac, density);
-        write(TextField::Ae, ThreeDecimals, ae);
-        write(TextField::Ac, SixDecimals, ac);
-        write(TextField::N, FiveDecimals, n);
+        write(TextField::Ae, AeFormat, ae);
+        write(TextField::Ac, AcFormat, ac);
+        write(TextField::N, NFormat, n);
 
         face_.setStatusColour(Colour::BtnText);
         face_.setStatusSimpleText("");
@@ -73,11 +79,11 @@ public:
         const double inverseRisk = step(ComputeStep::InverseRisk, [&] { return InverseRisk(r); }, r);
         const double scaledInverseStrikes =
             step(ComputeStep::ScaledInverseStrikes, [&] { return ScaledInverseStrikes(n); }, n);
-        write(TextField::Risk, EightDecimals, r);
-        write(TextField::InverseStrikes, TwoDecimals,
+        write(TextField::Risk, RiskFormat, r);
+        write(TextField::InverseStrikes, InverseStrikesFormat,
               step(ComputeStep::InverseStrikes, [&] { return InverseStrikes(n); }, n));
-        write(TextField::InverseRisk, Thousands, inverseRisk);
-        write(TextField::ScaledInverseStrikes, Millions, scaledInverseStrikes);
+        write(TextField::InverseRisk, InverseRiskFormat, inverseRisk);
+        write(TextField::ScaledInverseStrikes, ScaledInverseStrikesFormat, scaledInverseStrikes);
 
         const Verdict verdict = RiskVerdict(r);
         if (verdict.statusRed)
@@ -150,7 +156,7 @@ private:
         const Number typed = read(TextField::Density);
         if (typed > 0) {
             const double density = step(ComputeStep::TypedDensity, [&] { return StoreDouble(typed); }, typed);
-            write(TextField::ThunderDays, WholeNumber,
+            write(TextField::ThunderDays, ThunderDaysFormat,
                   step(ComputeStep::ThunderDaysFromDensity, [&] { return ThunderDaysFromDensity(density); }, density));
             return density;
         }

@@ -50,11 +50,16 @@ struct Place {
 };
 
 struct ControlSpec {
+    Field id;
+    // The design name ("LabeledEdit9"): the widget's objectName, which the
+    // window's tests and the accessibility tree find it by.
     std::string_view name;
     ControlKind kind;
-    std::string_view parent; // empty: the window's client area
+    std::optional<Field> parent; // none: the window's client area
     Place place;
-    std::string_view caption; // caption, or the edit label's text
+    // The caption, or the edit label's text; for a list, which shows none,
+    // the property it chooses ("Occupancy").
+    std::string_view caption;
     LabelPosition labelPosition = LabelPosition::None;
     InitialText initialKind = InitialText::Fixed;
     std::string_view initialText = {};
@@ -65,7 +70,14 @@ struct ControlSpec {
     std::span<const std::string_view> items = {}; // radio group items
     int itemIndex = -1;                           // radio group: the item chosen at start
     std::string_view accessibleName = {};         // empty: what a person sees
-    std::optional<TextField> text = {};           // the text the commands know it by
+    // How ComputeRisks writes the figure: a printf format ("%-05.3f") or a
+    // picture of digits ("##,##0"); empty for a text it does not write.
+    std::string_view format = {};
+    // An input: the command line's option is "--" + option, the batch's
+    // column and the assessment file's key are option. Empty: no input.
+    std::string_view option = {};
+    std::string_view unit = {};      // for --help: what a text counts in
+    std::string_view startNote = {}; // for --help: why the start text is what it is
 };
 
 struct WindowSpec {
@@ -80,7 +92,7 @@ struct WindowSpec {
     int statusPanelWidth; // panel 0; panel 1 reaches the right end
 };
 
-// The items of RadioGroup1 "Experimental Values", by index: the command
+// The items of the radio group "Experimental Values", by index: the command
 // line names and shows them as the window does.
 inline constexpr std::array<std::string_view, 2> ExperimentalValuesItems = {
     "Use Building measurements",
@@ -90,21 +102,18 @@ inline constexpr std::array<std::string_view, 2> ExperimentalValuesItems = {
 const WindowSpec& MainWindowSpec();
 std::span<const ControlSpec> MainWindowControls();
 
-// The control by its name, or nullptr.
-const ControlSpec* FindControl(std::string_view name);
+// The row of a field. Every field has one.
+const ControlSpec& Control(Field field);
 
-// The control that shows a text field: LabeledEdit1 for ThunderDays.
-const ControlSpec& TextFieldControl(TextField field);
+// The name a person knows a field by: its caption ("Thunder Days"), or for
+// the three figures shown as bare labels, the words read before them
+// ("Prob 1 /").
+std::string_view TextFieldCaption(Field field);
 
-// The name a person knows a text field by: its edit's caption ("Thunder
-// Days"), or for the three figures shown as bare labels, the words read
-// before them ("Prob 1 /").
-std::string_view TextFieldCaption(TextField field);
-
-// The names of the focusable controls in the order Tab visits them, made
+// The focusable controls in the order Tab visits them, made
 // from the tab orders, which count within each parent: a group box's
 // children stand in the group box's place; a radio group stands for its
 // chosen item. Controls with tab order -1 are left out.
-std::vector<std::string_view> TabChain(std::span<const ControlSpec> controls);
+std::vector<Field> TabChain(std::span<const ControlSpec> controls);
 
 } // namespace lightning

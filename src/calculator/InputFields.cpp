@@ -13,41 +13,47 @@ namespace lightning {
 namespace {
 
 using K = InputKind;
-using T = TextField;
 
-// What the window does not say: the command line's names, the lists'
-// properties and the help's notes. Captions are filled in from the window.
-std::array<InputField, 14> MakeFields()
+// The inputs in the window's order of reading them; their rows say the rest.
+constexpr Field InputOrder[] = {
+    Field::ThunderDays, Field::Density,      Field::ThundersPerYear,  Field::AreaSize,
+    Field::UseMeasurements, Field::Length,   Field::Width,            Field::Height,
+    Field::ExperimentalValues, Field::OccupancyList, Field::ConstructionList, Field::ContentsList,
+    Field::LocationList, Field::TopographyList,
+};
+
+std::array<InputField, std::size(InputOrder)> MakeFields()
 {
-    std::array<InputField, 14> fields{{
-        {.name = "thunder-days", .kind = K::Text, .text = T::ThunderDays},
-        {.name = "density", .kind = K::Text, .text = T::Density, .startNote = "the zero text of the marks"},
-        {.name = "thunders-per-year", .kind = K::Text, .text = T::ThundersPerYear},
-        {.name = "area", .kind = K::Text, .text = T::AreaSize},
-        {.name = "use-measurements", .kind = K::Flag, .flag = Flag::UseMeasurements},
-        {.name = "length", .kind = K::Text, .text = T::Length, .unit = "m"},
-        {.name = "width", .kind = K::Text, .text = T::Width, .unit = "m"},
-        {.name = "height", .kind = K::Text, .text = T::Height, .unit = "m"},
-        {.name = "abstract-values", .kind = K::Flag, .flag = Flag::AbstractValues},
-        {.name = "occupancy", .kind = K::List, .list = 0, .caption = "Occupancy"},
-        {.name = "construction", .kind = K::List, .list = 1, .caption = "Construction"},
-        {.name = "contents", .kind = K::List, .list = 2, .caption = "Contents"},
-        {.name = "location", .kind = K::List, .list = 3, .caption = "Location"},
-        {.name = "topography", .kind = K::List, .list = 4, .caption = "Topography"},
-    }};
-    for (InputField& field : fields) {
-        if (field.kind == K::Text)
-            field.caption = TextFieldCaption(field.text);
-        else if (field.kind == K::Flag)
-            field.caption = field.flag == Flag::UseMeasurements ? FindControl("CheckBox1")->caption
-                                                                : ExperimentalValuesItems[1];
+    std::array<InputField, std::size(InputOrder)> fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field id = InputOrder[i];
+        const ControlSpec& control = Control(id);
+        InputField& field = fields[i];
+        field.name = control.option;
+        field.field = id;
+        field.unit = control.unit;
+        field.startNote = control.startNote;
+        if (IsTextField(id)) {
+            field.kind = K::Text;
+            field.text = id;
+            field.caption = TextFieldCaption(id);
+        } else if (IsListField(id)) {
+            field.kind = K::List;
+            field.list = ListSlot(id);
+            field.caption = control.caption;
+        } else {
+            // A tick, or the radio group on its item 1.
+            field.kind = K::Flag;
+            field.flag = id;
+            field.caption = id == Field::UseMeasurements ? control.caption : control.items[1];
+        }
     }
     return fields;
 }
 
-const std::array<InputField, 14>& Fields()
+const std::array<InputField, std::size(InputOrder)>& Fields()
 {
-    static const std::array<InputField, 14> fields = MakeFields();
+    static const std::array<InputField, std::size(InputOrder)> fields = MakeFields();
     return fields;
 }
 

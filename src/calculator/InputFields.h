@@ -15,18 +15,16 @@ enum class InputKind {
     List, // one of the five selection lists
 };
 
-enum class Flag { UseMeasurements, AbstractValues };
-
-// One input of the window, named after its caption (the lists, which have
-// none, after the property they choose): the command line's option is
-// "--" + name, the batch column and the assessment file's key are name. The caption, the start value
-// and a list's items come from the window's own tables.
+// One input of the window: a view of its control's row (ControlTable.cpp),
+// which says all of it. The command line's option is "--" + name, the batch
+// column and the assessment file's key are name.
 struct InputField {
     std::string_view name;
-    InputKind kind;
-    TextField text{};  // for InputKind::Text
-    Flag flag{};       // for InputKind::Flag
-    int list = 0;      // for InputKind::List: 0..4, ComboBox1..ComboBox5
+    InputKind kind{};
+    Field field{};      // the control that holds the input
+    TextField text{};  // for InputKind::Text: field
+    Flag flag{};       // for InputKind::Flag: field
+    int list = 0;      // for InputKind::List: the list's slot, 0..4
     std::string_view caption = {}; // the window's caption, the property's name for a list
     std::string_view unit = {};      // for --help: what a text counts in
     std::string_view startNote = {}; // for --help: why the start text is what it is

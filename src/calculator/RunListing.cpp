@@ -134,8 +134,8 @@ void AppendReport(std::string& out, const ComputeResult& result)
     out += "Window\n";
     for (std::size_t i = 0; i < 7; ++i)
         AppendLine(out, names[i], ShownText(values[i]));
-    AppendLine(out, FindControl("CheckBox1")->caption, window.measurements ? "ticked" : "not ticked");
-    AppendLine(out, FindControl("RadioGroup1")->caption, ExperimentalValuesText(window.experimentalValues));
+    AppendLine(out, Control(Field::UseMeasurements).caption, window.measurements ? "ticked" : "not ticked");
+    AppendLine(out, Control(Field::ExperimentalValues).caption, ExperimentalValuesText(window.experimentalValues));
     for (const InputField& field : InputFields())
         if (field.kind == InputKind::List)
             AppendLine(out, field.caption, ListShown(window, field.list));

@@ -54,7 +54,7 @@ std::string HelpDescription(const InputField& field)
 {
     switch (field.kind) {
     case K::Text: {
-        const ControlSpec& control = TextFieldControl(field.text);
+        const ControlSpec& control = Control(field.text);
         const std::string start = control.initialKind == InitialText::ZeroText
                                       ? ZeroText(RegionalMarks{".", ","})
                                       : std::string(control.initialText);
@@ -82,7 +82,7 @@ std::string HelpDescription(const InputField& field)
             line += TextFieldCaption(T::AreaSize);
             return line;
         }
-        std::string line = Quote(FindControl("RadioGroup1")->caption);
+        std::string line = Quote(Control(Field::ExperimentalValues).caption);
         line += " on ";
         line += Quote(field.caption);
         return line;

@@ -91,7 +91,7 @@ ReportBlock InputsTable(const ReportData& data)
                 table.rows.push_back(
                     {Cell(field.caption), Cell(inputs.measurements ? "ticked" : "not ticked"), Cell("")});
             else
-                table.rows.push_back({Cell(FindControl("RadioGroup1")->caption),
+                table.rows.push_back({Cell(Control(Field::ExperimentalValues).caption),
                                       Cell(inputs.experimentalValues == 1 ? ExperimentalValuesItems[1]
                                                                           : ExperimentalValuesItems[0]),
                                       Cell("")});

@@ -162,7 +162,7 @@ MainWindow::MainWindow(WindowCommands commands, HintTiming hintTiming) : command
     resize(spec.frame.width, spec.frame.height);
 
     // The first control in tab order has the focus, its text selected.
-    if (auto* first = qobject_cast<QLineEdit*>(control(u"LabeledEdit1"))) {
+    if (auto* first = qobject_cast<QLineEdit*>(control(TabChain(MainWindowControls()).front()))) {
         first->setFocus(Qt::OtherFocusReason);
         first->selectAll();
     }
@@ -173,6 +173,11 @@ MainWindow::~MainWindow() = default;
 QWidget* MainWindow::control(QStringView name) const
 {
     return findChild<QWidget*>(name.toString());
+}
+
+QWidget* MainWindow::control(Field field) const
+{
+    return findChild<QWidget*>(Q(Control(field).name));
 }
 
 void MainWindow::createControls()
@@ -197,7 +202,7 @@ void MainWindow::createControls()
 void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
 {
     const WindowSpec& window = MainWindowSpec();
-    QWidget* parent = spec.parent.empty() ? client_ : control(Q(spec.parent));
+    QWidget* parent = spec.parent ? control(*spec.parent) : client_;
     const QRect place(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
     const QString caption = Q(spec.caption);
     QString hint = Q(spec.hint);
@@ -310,8 +315,8 @@ void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
 void MainWindow::setTabOrders()
 {
     std::vector<QWidget*> chain;
-    for (std::string_view name : TabChain(MainWindowControls())) {
-        QWidget* widget = control(Q(name));
+    for (const Field field : TabChain(MainWindowControls())) {
+        QWidget* widget = control(field);
         if (auto* group = qobject_cast<RadioGroup*>(widget)) {
             // Every item stands in the chain; only the chosen one accepts
             // the focus from Tab.
@@ -332,8 +337,8 @@ void MainWindow::setTabOrders()
 
 void MainWindow::connectCommands()
 {
-    auto* compute = qobject_cast<QPushButton*>(control(u"BitBtn1"));
-    auto* reset = qobject_cast<QPushButton*>(control(u"Button1"));
+    auto* compute = qobject_cast<QPushButton*>(control(Field::ComputeButton));
+    auto* reset = qobject_cast<QPushButton*>(control(Field::ResetButton));
     connect(compute, &QPushButton::clicked, this, &MainWindow::BitBtn1Click);
     connect(reset, &QPushButton::clicked, this, &MainWindow::Button1Click);
 }
@@ -453,12 +458,12 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 // otherwise the default button "Compute Risks" is.
 void MainWindow::runActiveButton(QWidget* focus)
 {
-    auto* reset = qobject_cast<QPushButton*>(control(u"Button1"));
+    auto* reset = qobject_cast<QPushButton*>(control(Field::ResetButton));
     if (focus != nullptr && focus == reset) {
         reset->click();
         return;
     }
-    if (auto* compute = qobject_cast<QPushButton*>(control(u"BitBtn1")))
+    if (auto* compute = qobject_cast<QPushButton*>(control(Field::ComputeButton)))
         compute->click();
 }
 

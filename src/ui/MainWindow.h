@@ -18,8 +18,8 @@ class StatusBar;
 
 // What the two buttons run. The window passes its own face to each.
 struct WindowCommands {
-    std::function<void(CalculatorFace&)> computeRisks; // "Compute Risks", BitBtn1
-    std::function<void(CalculatorFace&)> resetValues;  // "Reset Values", Button1
+    std::function<void(CalculatorFace&)> computeRisks; // "Compute Risks", Field::ComputeButton
+    std::function<void(CalculatorFace&)> resetValues;  // "Reset Values", Field::ResetButton
 };
 
 // ComputeRisks and ResetValues with the process-wide regional marks.
@@ -43,7 +43,12 @@ public:
     StatusBar* statusBar() const { return statusBar_; }
     AssessmentActions& assessment() { return *assessment_; }
 
-    // A control of the table by its name ("LabeledEdit1"), or nullptr.
+    // The control that shows a field. Its objectName is the design name
+    // of the field's row ("LabeledEdit9" for Field::Density); its parts are
+    // named after it: ".EditLabel", ".Item0", ".Panel0".
+    QWidget* control(Field field) const;
+    // A control or a part of one by its objectName ("RadioGroup1.Item0"),
+    // or nullptr.
     QWidget* control(QStringView name) const;
 
 protected:

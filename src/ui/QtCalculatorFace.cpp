@@ -24,14 +24,9 @@ std::string ToUtf8(const QString& text)
     return text.toStdString();
 }
 
-QString ControlName(TextField field)
-{
-    return FromUtf8(TextFieldControl(field).name);
-}
-
 bool IsLabel(TextField field)
 {
-    return TextFieldControl(field).kind == ControlKind::Label;
+    return Control(field).kind == ControlKind::Label;
 }
 
 } // namespace
@@ -53,17 +48,17 @@ QtCalculatorFace::QtCalculatorFace(MainWindow& window) : window_(window) {}
 
 QLineEdit* QtCalculatorFace::edit(TextField field) const
 {
-    return qobject_cast<QLineEdit*>(window_.control(ControlName(field)));
+    return qobject_cast<QLineEdit*>(window_.control(field));
 }
 
 AutoSizeLabel* QtCalculatorFace::label(TextField field) const
 {
-    return qobject_cast<AutoSizeLabel*>(window_.control(ControlName(field)));
+    return qobject_cast<AutoSizeLabel*>(window_.control(field));
 }
 
 AutoCompleteComboBox* QtCalculatorFace::list(int index) const
 {
-    return qobject_cast<AutoCompleteComboBox*>(window_.control(QStringLiteral("ComboBox%1").arg(index + 1)));
+    return qobject_cast<AutoCompleteComboBox*>(window_.control(ListAt(index)));
 }
 
 std::string_view QtCalculatorFace::text(TextField field) const
@@ -87,24 +82,24 @@ void QtCalculatorFace::setText(TextField field, std::string_view text)
 
 bool QtCalculatorFace::useMeasurements() const
 {
-    return qobject_cast<QCheckBox*>(window_.control(u"CheckBox1"))->isChecked();
+    return qobject_cast<QCheckBox*>(window_.control(Field::UseMeasurements))->isChecked();
 }
 
 void QtCalculatorFace::setUseMeasurements(bool checked)
 {
-    auto* box = qobject_cast<QCheckBox*>(window_.control(u"CheckBox1"));
+    auto* box = qobject_cast<QCheckBox*>(window_.control(Field::UseMeasurements));
     if (box->isChecked() != checked)
         box->setChecked(checked);
 }
 
 int QtCalculatorFace::experimentalValuesIndex() const
 {
-    return qobject_cast<RadioGroup*>(window_.control(u"RadioGroup1"))->itemIndex();
+    return qobject_cast<RadioGroup*>(window_.control(Field::ExperimentalValues))->itemIndex();
 }
 
 void QtCalculatorFace::setExperimentalValuesIndex(int index)
 {
-    auto* group = qobject_cast<RadioGroup*>(window_.control(u"RadioGroup1"));
+    auto* group = qobject_cast<RadioGroup*>(window_.control(Field::ExperimentalValues));
     if (group->itemIndex() != index)
         group->setItemIndex(index);
 }

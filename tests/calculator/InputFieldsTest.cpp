@@ -1,7 +1,10 @@
 #include "calculator/InputFields.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include "calculator/ControlTable.h"
 #include "model/FactorTables.h"
 
 namespace lightning {
@@ -20,6 +23,52 @@ TEST(InputFields, name_the_fourteen_inputs_as_options_and_columns)
     EXPECT_EQ(FindInputField("Height"), nullptr);
     EXPECT_EQ(FindInputField("--height"), nullptr);
     EXPECT_EQ(FindInputField(""), nullptr);
+}
+
+// Each input is its control's row seen from the command line: the field,
+// the name and what --help says all come from that one row.
+TEST(InputFields, are_views_of_their_controls_rows)
+{
+    const struct Case {
+        const char* name;
+        Field field;
+        InputKind kind;
+        const char* caption;
+        const char* design; // the objectName the window's tests find it by
+    } cases[] = {
+        {"thunder-days", Field::ThunderDays, InputKind::Text, "Thunder Days", "LabeledEdit1"},
+        {"density", Field::Density, InputKind::Text, "Lightning Density", "LabeledEdit9"},
+        {"area", Field::AreaSize, InputKind::Text, "Size of your area", "LabeledEdit11"},
+        {"use-measurements", Field::UseMeasurements, InputKind::Flag, "Use this", "CheckBox1"},
+        {"abstract-values", Field::ExperimentalValues, InputKind::Flag, "Use Abstract Values ( Physics )",
+         "RadioGroup1"},
+        {"occupancy", Field::OccupancyList, InputKind::List, "Occupancy", "ComboBox1"},
+        {"topography", Field::TopographyList, InputKind::List, "Topography", "ComboBox5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InputField* input = FindInputField(c.name);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->field, c.field);
+        EXPECT_EQ(input->kind, c.kind);
+        EXPECT_EQ(input->caption, c.caption);
+        EXPECT_EQ(Control(c.field).name, c.design);
+        EXPECT_EQ(Control(c.field).option, c.name);
+    }
+    EXPECT_EQ(FindInputField("occupancy")->list, 0);
+    EXPECT_EQ(FindInputField("topography")->list, 4);
+    EXPECT_EQ(FindInputField("length")->unit, "m");
+}
+
+// Every row is found by its own field, and no two controls share a design
+// name, which the window finds them by.
+TEST(ControlTable, gives_every_field_one_row_with_its_own_name)
+{
+    std::set<std::string_view> names;
+    for (const ControlSpec& row : MainWindowControls()) {
+        EXPECT_EQ(&Control(row.id), &row) << row.name;
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    }
 }
 
 TEST(InputFields, find_a_list_item_by_index_or_exact_text)

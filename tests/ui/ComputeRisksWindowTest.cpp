@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "WindowTestSupport.h"
+#include "calculator/ControlTable.h"
 #include "calculator/ErrorDialogText.h"
 #include "numtext/RegionalMarks.h"
 #include "ui/StatusBar.h"
@@ -22,27 +23,58 @@ using namespace lightning;
 
 namespace {
 
-const QStringList Edits = {"LabeledEdit1", "LabeledEdit2", "LabeledEdit3", "LabeledEdit4", "LabeledEdit5",
-                           "LabeledEdit6", "LabeledEdit7", "LabeledEdit8", "LabeledEdit9", "LabeledEdit10",
-                           "LabeledEdit11"};
-const QStringList Figures = {"Label6", "Label10", "Label13"};
+// The texts the rows compare: the eleven edits and the three figures.
+constexpr Field Edits[] = {Field::ThunderDays, Field::ThundersPerYear, Field::Ae,     Field::N,
+                           Field::Risk,        Field::Length,          Field::Height, Field::Width,
+                           Field::Density,     Field::Ac,              Field::AreaSize};
+constexpr Field Figures[] = {Field::InverseStrikes, Field::InverseRisk, Field::ScaledInverseStrikes};
 
+// The window as a row sees it: a field's text under its control's name,
+// and "riskColour", "riskBold", "status", "Panel0", "Panel1", "check",
+// "radio" and "focus" (the focused control's name).
 using Screen = std::map<QString, QString>;
 
-// Steps, one a string:
-//   "LabeledEdit6=10"   focus the edit by Tab's way and type the text ("" empties it)
-//   "ComboBox1#2"       open the list with Alt+Down, arrow to item 2, Enter
-//   "ComboBox5:q"       focus the list and type "q"
-//   "tick"              click "Use this"
-//   "enter@NAME"        focus NAME and press Enter
-//   "click@NAME"        click NAME
-//   "marks=X"           decimal mark X ("" for none); the group mark is the other of . and ,
-struct Steps {
-    QStringList before; // run first, with any error they raise
-    QString last;       // the action whose effects the row checks
+QString Key(Field field) { return QString::fromUtf8(Control(field).name); }
+
+// One thing a row expects the window to show.
+struct Shown {
+    QString key;
+    QString text;
 };
+using Expected = QList<Shown>;
+
+Shown Is(Field field, const QString& text) { return {Key(field), text}; }
+Shown Focused(Field field) { return {QStringLiteral("focus"), Key(field)}; }
+
+// One thing a row does, as a person would.
+struct Step {
+    enum class Act {
+        Type,   // focus the edit by Tab's way and type the text ("" empties it)
+        Choose, // open the list with Alt+Down, arrow to the item, Enter
+        Keys,   // focus the list and type the keys ('\b' is Backspace)
+        Tick,   // click "Use this"
+        Enter,  // focus the control and press Enter
+        Click,  // click the control
+    };
+    Act act = Act::Enter;
+    Field field = Field::ThunderDays;
+    QString text = {};
+    int item = -1;
+};
+using Steps = QList<Step>;
+
+Step Type(Field edit, const QString& text) { return {Step::Act::Type, edit, text}; }
+Step Choose(Field list, int item) { return {Step::Act::Choose, list, {}, item}; }
+Step Keys(Field list, const QString& keys) { return {Step::Act::Keys, list, keys}; }
+Step Tick() { return {Step::Act::Tick, Field::UseMeasurements}; }
+Step Enter(Field control) { return {Step::Act::Enter, control}; }
+Step Click(Field control) { return {Step::Act::Click, control}; }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Steps)
+Q_DECLARE_METATYPE(Expected)
 
 class ComputeRisksWindowTest : public QObject {
     Q_OBJECT
@@ -57,213 +89,329 @@ private slots:
     void commands_leave_the_window_as_expected_data()
     {
         QTest::addColumn<QString>("marks");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<Step>("action");
+        QTest::addColumn<Expected>("expected");
         QTest::addColumn<QString>("dialog");
 
-        const QStringList worked = {"LabeledEdit1=30", "LabeledEdit9=0", "LabeledEdit6=10", "LabeledEdit8=10",
-                                    "LabeledEdit7=5"};
-        const QStringList optional = {"Panel0=Lightning Rod or Dissipator unneeded, but optional!",
-                                      "Panel1=Lightning Dissipators are inexpensives"};
-        const QStringList needed = {"Panel0=Lightning Rod or Dissipator NEEDED!",
-                                    "Panel1=Lightning Dissipators are inexpensives", "status=red"};
+        const Steps worked = {Type(Field::ThunderDays, "30"), Type(Field::Density, "0"), Type(Field::Length, "10"),
+                              Type(Field::Width, "10"), Type(Field::Height, "5")};
+        const Expected optional = {{"Panel0", "Lightning Rod or Dissipator unneeded, but optional!"},
+                                   {"Panel1", "Lightning Dissipators are inexpensives"}};
+        const Expected needed = {{"Panel0", "Lightning Rod or Dissipator NEEDED!"},
+                                 {"Panel1", "Lightning Dissipators are inexpensives"},
+                                 {"status", "red"}};
 
         // The worked example, under both marks.
-        QTest::newRow("worked run, marks . and ,")
-            << "." << worked << "enter@LabeledEdit7"
-            << (QStringList{"LabeledEdit9=2.808", "LabeledEdit3=300.000", "LabeledEdit10=0.000300 ",
-                            "LabeledEdit4=0.00084  ", "LabeledEdit5=0.00001415", "riskColour=green", "riskBold=1",
-                            "Label6=1186.91", "Label10=70,649", "Label13=11,869,084", "status=btntext"}
-                + optional)
-            << "";
-        QTest::newRow("worked run, marks , and .")
-            << "," << worked << "enter@LabeledEdit7"
-            << (QStringList{"LabeledEdit9=2,808", "LabeledEdit3=300,000", "LabeledEdit10=0,000300 ",
-                            "LabeledEdit4=0,00084  ", "LabeledEdit5=0,00001415", "riskColour=green", "riskBold=1",
-                            "Label6=1186,91", "Label10=70.649", "Label13=11.869.084", "status=btntext"}
-                + optional)
-            << "";
+        QTest::newRow("worked run, marks . and ,") << "." << worked << Enter(Field::Height)
+                                                   << (Expected{Is(Field::Density, "2.808"),
+                                                                Is(Field::Ae, "300.000"),
+                                                                Is(Field::Ac, "0.000300 "),
+                                                                Is(Field::N, "0.00084  "),
+                                                                Is(Field::Risk, "0.00001415"),
+                                                                {"riskColour", "green"},
+                                                                {"riskBold", "1"},
+                                                                Is(Field::InverseStrikes, "1186.91"),
+                                                                Is(Field::InverseRisk, "70,649"),
+                                                                Is(Field::ScaledInverseStrikes, "11,869,084"),
+                                                                {"status", "btntext"}} +
+                                                       optional)
+                                                   << "";
+        QTest::newRow("worked run, marks , and .") << "," << worked << Enter(Field::Height)
+                                                   << (Expected{Is(Field::Density, "2,808"),
+                                                                Is(Field::Ae, "300,000"),
+                                                                Is(Field::Ac, "0,000300 "),
+                                                                Is(Field::N, "0,00084  "),
+                                                                Is(Field::Risk, "0,00001415"),
+                                                                {"riskColour", "green"},
+                                                                {"riskBold", "1"},
+                                                                Is(Field::InverseStrikes, "1186,91"),
+                                                                Is(Field::InverseRisk, "70.649"),
+                                                                Is(Field::ScaledInverseStrikes, "11.869.084"),
+                                                                {"status", "btntext"}} +
+                                                       optional)
+                                                   << "";
         QTest::newRow("worked run by a click on Compute Risks")
-            << "." << worked << "click@BitBtn1"
-            << (QStringList{"LabeledEdit9=2.808", "LabeledEdit3=300.000", "LabeledEdit10=0.000300 ",
-                            "LabeledEdit4=0.00084  ", "LabeledEdit5=0.00001415", "riskColour=green", "riskBold=1",
-                            "Label6=1186.91", "Label10=70,649", "Label13=11,869,084", "status=btntext",
-                            "focus=BitBtn1"}
-                + optional)
+            << "." << worked << Click(Field::ComputeButton)
+            << (Expected{Is(Field::Density, "2.808"),
+                         Is(Field::Ae, "300.000"),
+                         Is(Field::Ac, "0.000300 "),
+                         Is(Field::N, "0.00084  "),
+                         Is(Field::Risk, "0.00001415"),
+                         {"riskColour", "green"},
+                         {"riskBold", "1"},
+                         Is(Field::InverseStrikes, "1186.91"),
+                         Is(Field::InverseRisk, "70,649"),
+                         Is(Field::ScaledInverseStrikes, "11,869,084"),
+                         {"status", "btntext"},
+                         Focused(Field::ComputeButton)} +
+                optional)
             << "";
         QTest::newRow("density 2.5 gives 27 thunder days")
-            << "." << QStringList{"LabeledEdit9=2.5", "LabeledEdit6=10", "LabeledEdit8=10", "LabeledEdit7=5"}
-            << "enter@LabeledEdit9"
-            << (QStringList{"LabeledEdit1=27 ", "LabeledEdit9=2.500", "LabeledEdit3=300.000",
-                            "LabeledEdit10=0.000300 ", "LabeledEdit4=0.00075  ", "LabeledEdit5=0.00001260",
-                            "riskColour=green", "riskBold=1", "Label6=1333.33", "Label10=79,365",
-                            "Label13=13,333,333", "status=btntext"}
-                + optional)
+            << "."
+            << Steps{Type(Field::Density, "2.5"), Type(Field::Length, "10"), Type(Field::Width, "10"),
+                     Type(Field::Height, "5")}
+            << Enter(Field::Density)
+            << (Expected{Is(Field::ThunderDays, "27 "),
+                         Is(Field::Density, "2.500"),
+                         Is(Field::Ae, "300.000"),
+                         Is(Field::Ac, "0.000300 "),
+                         Is(Field::N, "0.00075  "),
+                         Is(Field::Risk, "0.00001260"),
+                         {"riskColour", "green"},
+                         {"riskBold", "1"},
+                         Is(Field::InverseStrikes, "1333.33"),
+                         Is(Field::InverseRisk, "79,365"),
+                         Is(Field::ScaledInverseStrikes, "13,333,333"),
+                         {"status", "btntext"}} +
+                optional)
             << "";
-        QTest::newRow("12 strikes over 4 with Use this")
-            << "." << QStringList{"tick", "LabeledEdit2=12", "LabeledEdit11=4", "LabeledEdit6=10", "LabeledEdit8=10",
-                                  "LabeledEdit7=5"}
-            << "enter@CheckBox1"
-            << (QStringList{"LabeledEdit9=3.000", "LabeledEdit3=300.000", "LabeledEdit10=0.000300 ",
-                            "LabeledEdit4=0.00090  ", "LabeledEdit5=0.00001512", "riskColour=green", "riskBold=1",
-                            "Label6=1111.11", "Label10=66,138", "Label13=11,111,111", "status=btntext"}
-                + optional)
-            << "";
+        QTest::newRow("12 strikes over 4 with Use this") << "."
+                                                         << Steps{Tick(),
+                                                                  Type(Field::ThundersPerYear, "12"),
+                                                                  Type(Field::AreaSize, "4"),
+                                                                  Type(Field::Length, "10"),
+                                                                  Type(Field::Width, "10"),
+                                                                  Type(Field::Height, "5")}
+                                                         << Enter(Field::UseMeasurements)
+                                                         << (Expected{Is(Field::Density, "3.000"),
+                                                                      Is(Field::Ae, "300.000"),
+                                                                      Is(Field::Ac, "0.000300 "),
+                                                                      Is(Field::N, "0.00090  "),
+                                                                      Is(Field::Risk, "0.00001512"),
+                                                                      {"riskColour", "green"},
+                                                                      {"riskBold", "1"},
+                                                                      Is(Field::InverseStrikes, "1111.11"),
+                                                                      Is(Field::InverseRisk, "66,138"),
+                                                                      Is(Field::ScaledInverseStrikes, "11,111,111"),
+                                                                      {"status", "btntext"}} +
+                                                             optional)
+                                                         << "";
         QTest::newRow("risk at the double nearest 0.001 is red and needed")
-            << "." << QStringList{"LabeledEdit9=1", "LabeledEdit6=20", "LabeledEdit8=15", "LabeledEdit7=10",
-                                  "ComboBox1#2", "ComboBox2#3", "ComboBox3#2", "ComboBox4#1", "ComboBox5#1"}
-            << "enter@LabeledEdit7"
-            << (QStringList{"LabeledEdit1=13 ", "LabeledEdit9=1.000", "LabeledEdit3=1000.000",
-                            "LabeledEdit10=0.001000 ", "LabeledEdit4=0.00100  ", "LabeledEdit5=0.00100000",
-                            "riskColour=red", "riskBold=1", "Label6=1000.00", "Label10=1,000",
-                            "Label13=10,000,000"}
-                + needed)
+            << "." << Steps{Type(Field::Density, "1"),       Type(Field::Length, "20"),
+                            Type(Field::Width, "15"),        Type(Field::Height, "10"),
+                            Choose(Field::OccupancyList, 2), Choose(Field::ConstructionList, 3),
+                            Choose(Field::ContentsList, 2),  Choose(Field::LocationList, 1),
+                            Choose(Field::TopographyList, 1)}
+            << Enter(Field::Height)
+            << (Expected{Is(Field::ThunderDays, "13 "),
+                         Is(Field::Density, "1.000"),
+                         Is(Field::Ae, "1000.000"),
+                         Is(Field::Ac, "0.001000 "),
+                         Is(Field::N, "0.00100  "),
+                         Is(Field::Risk, "0.00100000"),
+                         {"riskColour", "red"},
+                         {"riskBold", "1"},
+                         Is(Field::InverseStrikes, "1000.00"),
+                         Is(Field::InverseRisk, "1,000"),
+                         Is(Field::ScaledInverseStrikes, "10,000,000")} +
+                needed)
             << "";
         QTest::newRow("risk between 1e-6 and 1e-5 is green and not needed")
-            << "." << QStringList{"LabeledEdit1=30", "LabeledEdit9=0", "LabeledEdit6=5", "LabeledEdit8=5",
-                                  "LabeledEdit7=5"}
-            << "enter@LabeledEdit7"
-            << QStringList{"LabeledEdit9=2.808", "LabeledEdit3=125.000", "LabeledEdit10=0.000125 ",
-                           "LabeledEdit4=0.00035  ", "LabeledEdit5=0.00000590", "riskColour=green", "riskBold=1",
-                           "Label6=2848.58", "Label10=169,558", "Label13=28,485,800", "status=btntext",
-                           "Panel0=Lightning Rod NOT needed!", "Panel1="}
+            << "."
+            << Steps{Type(Field::ThunderDays, "30"), Type(Field::Density, "0"), Type(Field::Length, "5"),
+                     Type(Field::Width, "5"), Type(Field::Height, "5")}
+            << Enter(Field::Height)
+            << Expected{Is(Field::Density, "2.808"),
+                        Is(Field::Ae, "125.000"),
+                        Is(Field::Ac, "0.000125 "),
+                        Is(Field::N, "0.00035  "),
+                        Is(Field::Risk, "0.00000590"),
+                        {"riskColour", "green"},
+                        {"riskBold", "1"},
+                        Is(Field::InverseStrikes, "2848.58"),
+                        Is(Field::InverseRisk, "169,558"),
+                        Is(Field::ScaledInverseStrikes, "28,485,800"),
+                        {"status", "btntext"},
+                        {"Panel0", "Lightning Rod NOT needed!"},
+                        {"Panel1", ""}}
             << "";
         QTest::newRow("a needed run then a lower one: status colour back to normal")
-            << "." << QStringList{"LabeledEdit9=1", "LabeledEdit6=20", "LabeledEdit8=15", "LabeledEdit7=10",
-                                  "ComboBox1#2", "ComboBox2#3", "ComboBox3#2", "ComboBox4#1", "ComboBox5#1",
-                                  "enter@LabeledEdit7", "ComboBox5#0"}
-            << "enter@LabeledEdit7"
-            << (QStringList{"LabeledEdit1=13 ", "LabeledEdit5=0.00030000", "riskColour=green", "Label10=3,333",
-                            "status=btntext"}
-                + optional)
+            << "." << Steps{Type(Field::Density, "1"),        Type(Field::Length, "20"),
+                            Type(Field::Width, "15"),         Type(Field::Height, "10"),
+                            Choose(Field::OccupancyList, 2),  Choose(Field::ConstructionList, 3),
+                            Choose(Field::ContentsList, 2),   Choose(Field::LocationList, 1),
+                            Choose(Field::TopographyList, 1), Enter(Field::Height),
+                            Choose(Field::TopographyList, 0)}
+            << Enter(Field::Height)
+            << (Expected{Is(Field::ThunderDays, "13 "),
+                         Is(Field::Risk, "0.00030000"),
+                         {"riskColour", "green"},
+                         Is(Field::InverseRisk, "3,333"),
+                         {"status", "btntext"}} +
+                optional)
             << "";
 
         // The failure table, row by row.
         QTest::newRow("1.1 Thunders/Year no number: nothing changes")
-            << "." << QStringList{"tick", "LabeledEdit2=x", "LabeledEdit11=4"} << "enter@LabeledEdit11"
-            << QStringList{} << "'x' is not a valid floating point value.";
+            << "." << Steps{Tick(), Type(Field::ThundersPerYear, "x"), Type(Field::AreaSize, "4")}
+            << Enter(Field::AreaSize) << Expected{} << "'x' is not a valid floating point value.";
         QTest::newRow("1.1 Size of your area no number: nothing changes")
-            << "." << QStringList{"tick", "LabeledEdit2=12", "LabeledEdit11=4,5"} << "enter@LabeledEdit11"
-            << QStringList{} << "'4,5' is not a valid floating point value.";
+            << "." << Steps{Tick(), Type(Field::ThundersPerYear, "12"), Type(Field::AreaSize, "4,5")}
+            << Enter(Field::AreaSize) << Expected{} << "'4,5' is not a valid floating point value.";
         QTest::newRow("1.1 Size of your area zero: EZeroDivide, nothing changes")
-            << "." << QStringList{"tick", "LabeledEdit2=12", "LabeledEdit11=0"} << "enter@LabeledEdit11"
-            << QStringList{} << "Floating point division by zero.";
+            << "." << Steps{Tick(), Type(Field::ThundersPerYear, "12"), Type(Field::AreaSize, "0")}
+            << Enter(Field::AreaSize) << Expected{} << "Floating point division by zero.";
         QTest::newRow("1.1 both zero: EInvalidOp, nothing changes")
-            << "." << QStringList{"tick", "LabeledEdit2=0", "LabeledEdit11=0"} << "enter@LabeledEdit11"
-            << QStringList{} << "Invalid floating point operation.";
+            << "." << Steps{Tick(), Type(Field::ThundersPerYear, "0"), Type(Field::AreaSize, "0")}
+            << Enter(Field::AreaSize) << Expected{} << "Invalid floating point operation.";
         QTest::newRow("1.2 Lightning Density no number: nothing changes")
-            << "." << QStringList{"LabeledEdit9=abc"} << "enter@LabeledEdit9" << QStringList{}
+            << "." << Steps{Type(Field::Density, "abc")} << Enter(Field::Density) << Expected{}
             << "'abc' is not a valid floating point value.";
         QTest::newRow("1.3 Thunder Days no number: nothing changes")
-            << "." << QStringList{"LabeledEdit9=0", "LabeledEdit1=thirty"} << "enter@LabeledEdit1" << QStringList{}
-            << "'thirty' is not a valid floating point value.";
+            << "." << Steps{Type(Field::Density, "0"), Type(Field::ThunderDays, "thirty")} << Enter(Field::ThunderDays)
+            << Expected{} << "'thirty' is not a valid floating point value.";
         QTest::newRow("1.3 Thunder Days negative: EInvalidOp, nothing changes")
-            << "." << QStringList{"LabeledEdit9=0", "LabeledEdit1=-5"} << "enter@LabeledEdit1" << QStringList{}
-            << "Invalid floating point operation.";
+            << "." << Steps{Type(Field::Density, "0"), Type(Field::ThunderDays, "-5")} << Enter(Field::ThunderDays)
+            << Expected{} << "Invalid floating point operation.";
         QTest::newRow("4 Length no number after 1.2: density and thunder days written")
-            << "." << QStringList{"LabeledEdit9=2.5", "LabeledEdit6=x"} << "enter@LabeledEdit6"
-            << QStringList{"LabeledEdit1=27 ", "LabeledEdit9=2.500"} << "'x' is not a valid floating point value.";
+            << "." << Steps{Type(Field::Density, "2.5"), Type(Field::Length, "x")} << Enter(Field::Length)
+            << Expected{Is(Field::ThunderDays, "27 "), Is(Field::Density, "2.500")}
+            << "'x' is not a valid floating point value.";
         QTest::newRow("4 Height no number after 1.3: the fills of step 3 stay")
-            << "." << QStringList{"LabeledEdit9=0", "LabeledEdit1=30", "LabeledEdit6=", "LabeledEdit8=", "LabeledEdit7=h"}
-            << "enter@LabeledEdit7"
-            << QStringList{"LabeledEdit9=2.808", "LabeledEdit6=0.0", "LabeledEdit8=0.0"}
+            << "."
+            << Steps{Type(Field::Density, "0"), Type(Field::ThunderDays, "30"), Type(Field::Length, ""),
+                     Type(Field::Width, ""), Type(Field::Height, "h")}
+            << Enter(Field::Height)
+            << Expected{Is(Field::Density, "2.808"), Is(Field::Length, "0.0"), Is(Field::Width, "0.0")}
             << "'h' is not a valid floating point value.";
         QTest::newRow("11 R = 0 after a run: Risk, figures and panels keep the previous run's")
-            << "." << (worked + QStringList{"enter@LabeledEdit7", "LabeledEdit6=0", "LabeledEdit8=0", "LabeledEdit7=0"})
-            << "enter@LabeledEdit7"
-            << QStringList{"LabeledEdit1=30 ", "LabeledEdit3=0.000", "LabeledEdit10=0.000000 ",
-                           "LabeledEdit4=0.00000  ", "riskColour=navy", "status=btntext"}
+            << "."
+            << (worked + Steps{Enter(Field::Height), Type(Field::Length, "0"), Type(Field::Width, "0"),
+                               Type(Field::Height, "0")})
+            << Enter(Field::Height)
+            << Expected{Is(Field::ThunderDays, "30 "), Is(Field::Ae, "0.000"), Is(Field::Ac, "0.000000 "),
+                        Is(Field::N, "0.00000  "),     {"riskColour", "navy"}, {"status", "btntext"}}
             << "Floating point division by zero.";
         QTest::newRow("11 R = 0 after a needed run: status colour reset, Risk navy and bold")
-            << "." << QStringList{"LabeledEdit9=1", "LabeledEdit6=20", "LabeledEdit8=15", "LabeledEdit7=10",
-                                  "ComboBox1#2", "ComboBox2#3", "ComboBox3#2", "ComboBox4#1", "ComboBox5#1",
-                                  "enter@LabeledEdit7", "LabeledEdit9=0", "LabeledEdit1=0"}
-            << "enter@LabeledEdit1"
-            << QStringList{"LabeledEdit9=0.000", "LabeledEdit3=1000.000", "LabeledEdit10=0.001000 ",
-                           "LabeledEdit4=0.00000  ", "riskColour=navy", "status=btntext"}
+            << "." << Steps{Type(Field::Density, "1"),        Type(Field::Length, "20"),
+                            Type(Field::Width, "15"),         Type(Field::Height, "10"),
+                            Choose(Field::OccupancyList, 2),  Choose(Field::ConstructionList, 3),
+                            Choose(Field::ContentsList, 2),   Choose(Field::LocationList, 1),
+                            Choose(Field::TopographyList, 1), Enter(Field::Height),
+                            Type(Field::Density, "0"),        Type(Field::ThunderDays, "0")}
+            << Enter(Field::ThunderDays)
+            << Expected{Is(Field::Density, "0.000"), Is(Field::Ae, "1000.000"), Is(Field::Ac, "0.001000 "),
+                        Is(Field::N, "0.00000  "),   {"riskColour", "navy"},    {"status", "btntext"}}
             << "Floating point division by zero.";
         QTest::newRow("any step: a figure beyond a double overflows")
-            << "." << QStringList{"LabeledEdit9=2.5", "LabeledEdit6=1e200", "LabeledEdit8=1e200"}
-            << "enter@LabeledEdit8" << QStringList{"LabeledEdit1=27 ", "LabeledEdit9=2.500"}
+            << "." << Steps{Type(Field::Density, "2.5"), Type(Field::Length, "1e200"), Type(Field::Width, "1e200")}
+            << Enter(Field::Width) << Expected{Is(Field::ThunderDays, "27 "), Is(Field::Density, "2.500")}
             << "Floating point overflow.";
 
         // Mend: a list with no item stops at step 9 and names the list.
         QTest::newRow("a list with no item: error naming the list, steps 1 to 8 stay")
-            << "." << (worked + QStringList{"ComboBox5:q"}) << "enter@ComboBox5"
-            << QStringList{"LabeledEdit9=2.808", "LabeledEdit3=300.000", "LabeledEdit10=0.000300 ",
-                           "LabeledEdit4=0.00084  ", "status=btntext"}
+            << "." << (worked + Steps{Keys(Field::TopographyList, "q")}) << Enter(Field::TopographyList)
+            << Expected{Is(Field::Density, "2.808"),
+                        Is(Field::Ae, "300.000"),
+                        Is(Field::Ac, "0.000300 "),
+                        Is(Field::N, "0.00084  "),
+                        {"status", "btntext"}}
             << "The text \"q\" is no item of the list \"Topografia\"";
         QTest::newRow("a list emptied by Backspace names the list too")
-            << "," << (worked + QStringList{"ComboBox1:\b"}) << "enter@LabeledEdit1"
-            << QStringList{"LabeledEdit9=2,808", "LabeledEdit3=300,000", "LabeledEdit10=0,000300 ",
-                           "LabeledEdit4=0,00084  ", "status=btntext"}
+            << "," << (worked + Steps{Keys(Field::OccupancyList, "\b")}) << Enter(Field::ThunderDays)
+            << Expected{Is(Field::Density, "2,808"),
+                        Is(Field::Ae, "300,000"),
+                        Is(Field::Ac, "0,000300 "),
+                        Is(Field::N, "0,00084  "),
+                        {"status", "btntext"}}
             << "The text \"\" is no item of the list \"Tipo de Ocupação\"";
 
         // Mend: the program's own zero texts read back under the user's mark.
-        for (const QString& mark : {QStringLiteral("."), QStringLiteral(",")}) {
+        for (const QString &mark : {QStringLiteral("."), QStringLiteral(",")}) {
             const QString zero = "0" + mark + "000";
             QTest::newRow(qPrintable(QStringLiteral("start values under %1: R = 0, not a conversion error").arg(mark)))
-                << mark << QStringList{} << "enter@LabeledEdit1"
-                << QStringList{"LabeledEdit9=" + zero, "LabeledEdit3=" + zero, "LabeledEdit10=0" + mark + "000000 ",
-                               "LabeledEdit4=0" + mark + "00000  ", "riskColour=navy", "riskBold=1", "status=btntext"}
+                << mark << Steps{} << Enter(Field::ThunderDays)
+                << Expected{Is(Field::Density, zero),
+                            Is(Field::Ae, zero),
+                            Is(Field::Ac, "0" + mark + "000000 "),
+                            Is(Field::N, "0" + mark + "00000  "),
+                            {"riskColour", "navy"},
+                            {"riskBold", "1"},
+                            {"status", "btntext"}}
                 << "Floating point division by zero.";
             QTest::newRow(qPrintable(QStringLiteral("empty Length under %1 is filled and reads as 0").arg(mark)))
-                << mark << QStringList{"LabeledEdit1=30", "LabeledEdit9=0", "LabeledEdit6=", "LabeledEdit8=10",
-                                       "LabeledEdit7=5"}
-                << "enter@LabeledEdit7"
-                << (QStringList{"LabeledEdit6=0" + mark + "0", "LabeledEdit9=2" + mark + "808",
-                                "LabeledEdit3=100" + mark + "000", "LabeledEdit10=0" + mark + "000100 ",
-                                "LabeledEdit4=0" + mark + "00028  ", "LabeledEdit5=0" + mark + "00000472",
-                                "riskColour=green", "riskBold=1", "Label6=3560" + mark + "73",
-                                "status=btntext", "Panel0=Lightning Rod NOT needed!", "Panel1="}
-                    + QStringList{mark == u"." ? "Label10=211,948" : "Label10=211.948",
-                                  mark == u"." ? "Label13=35,607,251" : "Label13=35.607.251"})
+                << mark
+                << Steps{Type(Field::ThunderDays, "30"), Type(Field::Density, "0"), Type(Field::Length, ""),
+                         Type(Field::Width, "10"), Type(Field::Height, "5")}
+                << Enter(Field::Height)
+                << (Expected{Is(Field::Length, "0" + mark + "0"),
+                             Is(Field::Density, "2" + mark + "808"),
+                             Is(Field::Ae, "100" + mark + "000"),
+                             Is(Field::Ac, "0" + mark + "000100 "),
+                             Is(Field::N, "0" + mark + "00028  "),
+                             Is(Field::Risk, "0" + mark + "00000472"),
+                             {"riskColour", "green"},
+                             {"riskBold", "1"},
+                             Is(Field::InverseStrikes, "3560" + mark + "73"),
+                             {"status", "btntext"},
+                             {"Panel0", "Lightning Rod NOT needed!"},
+                             {"Panel1", ""}} +
+                    Expected{mark == u"." ? Is(Field::InverseRisk, "211,948") : Is(Field::InverseRisk, "211.948"),
+                             mark == u"." ? Is(Field::ScaledInverseStrikes, "35,607,251")
+                                          : Is(Field::ScaledInverseStrikes, "35.607.251")})
                 << "";
         }
 
         // Reset Values.
         QTest::newRow("reset at start under ,: the four lightning inputs, nothing else")
-            << "," << QStringList{} << "click@Button1"
-            << QStringList{"LabeledEdit1=0,0", "LabeledEdit2=0,0", "focus=Button1"} << "";
+            << "," << Steps{} << Click(Field::ResetButton)
+            << Expected{Is(Field::ThunderDays, "0,0"), Is(Field::ThundersPerYear, "0,0"), Focused(Field::ResetButton)}
+            << "";
         QTest::newRow("reset at start under .: the zero text follows the mark")
-            << "." << QStringList{} << "click@Button1"
-            << QStringList{"LabeledEdit1=0.0", "LabeledEdit2=0.0", "focus=Button1"} << "";
+            << "." << Steps{} << Click(Field::ResetButton)
+            << Expected{Is(Field::ThunderDays, "0.0"), Is(Field::ThundersPerYear, "0.0"), Focused(Field::ResetButton)}
+            << "";
         QTest::newRow("reset with no decimal mark writes 0")
-            << "" << QStringList{"LabeledEdit9=7", "LabeledEdit11=3"} << "click@Button1"
-            << QStringList{"LabeledEdit9=0", "LabeledEdit11=0", "focus=Button1"} << "";
+            << "" << Steps{Type(Field::Density, "7"), Type(Field::AreaSize, "3")} << Click(Field::ResetButton)
+            << Expected{Is(Field::Density, "0"), Is(Field::AreaSize, "0"), Focused(Field::ResetButton)} << "";
         QTest::newRow("reset after a run keeps the results")
-            << "." << (worked + QStringList{"enter@LabeledEdit7"}) << "click@Button1"
-            << QStringList{"LabeledEdit1=0.0", "LabeledEdit2=0.0", "LabeledEdit9=0.0", "focus=Button1"} << "";
+            << "." << (worked + Steps{Enter(Field::Height)}) << Click(Field::ResetButton)
+            << Expected{Is(Field::ThunderDays, "0.0"), Is(Field::ThundersPerYear, "0.0"), Is(Field::Density, "0.0"),
+                        Focused(Field::ResetButton)}
+            << "";
         QTest::newRow("reset unticks Use this and zeroes 12 over 4")
-            << "." << QStringList{"tick", "LabeledEdit2=12", "LabeledEdit11=4", "LabeledEdit6=x"} << "click@Button1"
-            << QStringList{"LabeledEdit1=0.0", "LabeledEdit2=0.0", "LabeledEdit11=0.0", "check=0", "focus=Button1"}
+            << "."
+            << Steps{Tick(), Type(Field::ThundersPerYear, "12"), Type(Field::AreaSize, "4"), Type(Field::Length, "x")}
+            << Click(Field::ResetButton)
+            << Expected{Is(Field::ThunderDays, "0.0"),
+                        Is(Field::ThundersPerYear, "0.0"),
+                        Is(Field::AreaSize, "0.0"),
+                        {"check", "0"},
+                        Focused(Field::ResetButton)}
             << "";
         QTest::newRow("Enter on Reset Values resets and does not compute")
-            << "." << (worked + QStringList{"tick"}) << "enter@Button1"
-            << QStringList{"LabeledEdit1=0.0", "LabeledEdit2=0.0", "LabeledEdit9=0.0", "check=0", "focus=Button1"}
+            << "." << (worked + Steps{Tick()}) << Enter(Field::ResetButton)
+            << Expected{Is(Field::ThunderDays, "0.0"),
+                        Is(Field::ThundersPerYear, "0.0"),
+                        Is(Field::Density, "0.0"),
+                        {"check", "0"},
+                        Focused(Field::ResetButton)}
             << "";
         QTest::newRow("a second reset changes nothing")
-            << "." << QStringList{"click@Button1"} << "click@Button1" << QStringList{} << "";
+            << "." << Steps{Click(Field::ResetButton)} << Click(Field::ResetButton) << Expected{} << "";
         QTest::newRow("after a reset under , Compute Risks reads 0,0 and stops at R = 0")
-            << "," << QStringList{"LabeledEdit6=10", "LabeledEdit8=10", "LabeledEdit7=5", "click@Button1"}
-            << "enter@LabeledEdit7"
-            << QStringList{"LabeledEdit9=0,000", "LabeledEdit3=300,000", "LabeledEdit10=0,000300 ",
-                           "LabeledEdit4=0,00000  ", "riskColour=navy", "riskBold=1", "status=btntext"}
+            << ","
+            << Steps{Type(Field::Length, "10"), Type(Field::Width, "10"), Type(Field::Height, "5"),
+                     Click(Field::ResetButton)}
+            << Enter(Field::Height)
+            << Expected{Is(Field::Density, "0,000"), Is(Field::Ae, "300,000"), Is(Field::Ac, "0,000300 "),
+                        Is(Field::N, "0,00000  "),   {"riskColour", "navy"},   {"riskBold", "1"},
+                        {"status", "btntext"}}
             << "Floating point division by zero.";
     }
     void commands_leave_the_window_as_expected()
     {
         QFETCH(QString, marks);
-        QFETCH(QStringList, steps);
-        QFETCH(QString, action);
-        QFETCH(QStringList, expected);
+        QFETCH(Steps, steps);
+        QFETCH(Step, action);
+        QFETCH(Expected, expected);
         QFETCH(QString, dialog);
 
         SetMarks(marks);
         open();
         test::ErrorRecorder errors;
-        for (const QString& step : steps)
+        for (const Step& step : steps)
             run(step);
         errors.messages.clear();
 
@@ -271,11 +419,9 @@ private slots:
         run(action);
         // The focus stays on the control where Enter was pressed, or moves
         // to the button that was clicked, unless the row says otherwise.
-        wanted["focus"] = action.section(u'@', 1);
-        for (const QString& item : expected) {
-            const qsizetype eq = item.indexOf(u'=');
-            wanted[item.left(eq)] = item.mid(eq + 1);
-        }
+        wanted["focus"] = Key(action.field);
+        for (const Shown& item : expected)
+            wanted[item.key] = item.text;
         const Screen shown = snapshot();
         for (const auto& [key, value] : wanted) {
             QVERIFY2(shown.count(key) == 1, qPrintable(key));
@@ -294,22 +440,22 @@ private slots:
         SetMarks(QStringLiteral("."));
         open();
         test::ErrorRecorder errors;
-        for (const char* step : {"LabeledEdit1=30", "LabeledEdit9=0", "LabeledEdit6=0", "LabeledEdit8=0",
-                                 "LabeledEdit7=0", "enter@LabeledEdit7"})
-            run(QString::fromLatin1(step));
+        for (const Step& step : {Type(Field::ThunderDays, "30"), Type(Field::Density, "0"), Type(Field::Length, "0"),
+                                 Type(Field::Width, "0"), Type(Field::Height, "0"), Enter(Field::Height)})
+            run(step);
         QCOMPARE(errors.messages.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(errors.messages[0]), QStringLiteral("Floating point division by zero"));
-        for (const char* step : {"LabeledEdit9=0", "LabeledEdit6=10", "LabeledEdit8=10", "LabeledEdit7=5",
-                                 "enter@LabeledEdit7"})
-            run(QString::fromLatin1(step));
+        for (const Step& step : {Type(Field::Density, "0"), Type(Field::Length, "10"), Type(Field::Width, "10"),
+                                 Type(Field::Height, "5"), Enter(Field::Height)})
+            run(step);
         QCOMPARE(errors.messages.size(), std::size_t{1});
         const Screen shown = snapshot();
-        QCOMPARE(shown.at("LabeledEdit5"), QStringLiteral("0.00001415"));
-        QCOMPARE(shown.at("Label10"), QStringLiteral("70,649"));
-        QCOMPARE(shown.at("Label13"), QStringLiteral("11,869,084"));
+        QCOMPARE(shown.at(Key(Field::Risk)), QStringLiteral("0.00001415"));
+        QCOMPARE(shown.at(Key(Field::InverseRisk)), QStringLiteral("70,649"));
+        QCOMPARE(shown.at(Key(Field::ScaledInverseStrikes)), QStringLiteral("11,869,084"));
         QCOMPARE(shown.at("riskColour"), QStringLiteral("green"));
         QCOMPARE(shown.at("Panel0"), QStringLiteral("Lightning Rod or Dissipator unneeded, but optional!"));
-        QCOMPARE(QApplication::focusWidget(), window_->control(u"LabeledEdit7"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::Height));
     }
 
     // What Compute Risks writes into a label widens it, never cut.
@@ -318,15 +464,15 @@ private slots:
         SetMarks(QStringLiteral("."));
         open();
         test::ErrorRecorder errors;
-        for (const char* step : {"LabeledEdit9=0.0001", "LabeledEdit6=0.01", "LabeledEdit8=0.01",
-                                 "LabeledEdit7=0.01", "enter@LabeledEdit7"})
-            run(QString::fromLatin1(step));
+        for (const Step& step : {Type(Field::Density, "0.0001"), Type(Field::Length, "0.01"),
+                                 Type(Field::Width, "0.01"), Type(Field::Height, "0.01"), Enter(Field::Height)})
+            run(step);
         QVERIFY(errors.messages.empty());
-        for (const QString& name : Figures) {
-            auto* label = qobject_cast<QLabel*>(window_->control(name));
-            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(name));
+        for (const Field figure : Figures) {
+            auto* label = qobject_cast<QLabel*>(window_->control(figure));
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(Key(figure)));
         }
-        QVERIFY(window_->control(u"Label13")->geometry().right() + 1 <= window_->clientArea()->width());
+        QVERIFY(window_->control(Field::ScaledInverseStrikes)->geometry().right() + 1 <= window_->clientArea()->width());
     }
 
 private:
@@ -342,53 +488,58 @@ private:
         QVERIFY(test::ShowActive(*window_));
     }
 
-    void focus(const QString& name)
+    void focus(Field field)
     {
-        QWidget* widget = window_->control(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
+        QWidget* widget = window_->control(field);
+        QVERIFY2(widget != nullptr, qPrintable(Key(field)));
         widget->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), widget);
     }
 
-    void run(const QString& step)
+    void run(const Step& step)
     {
-        if (step == u"tick") {
-            test::Click(*window_, window_->control(u"CheckBox1"), QPoint(6, 8));
-        } else if (step.startsWith(u"enter@")) {
-            focus(step.mid(6));
+        switch (step.act) {
+        case Step::Act::Tick:
+            test::Click(*window_, window_->control(step.field), QPoint(6, 8));
+            return;
+        case Step::Act::Enter:
+            focus(step.field);
             test::Press(*window_, Qt::Key_Return);
-        } else if (step.startsWith(u"click@")) {
-            test::Click(*window_, window_->control(step.mid(6)));
-        } else if (step.contains(u'#')) {
-            auto* combo = qobject_cast<QComboBox*>(window_->control(step.section(u'#', 0, 0)));
-            const int target = step.section(u'#', 1).toInt();
-            focus(combo->objectName());
+            return;
+        case Step::Act::Click:
+            test::Click(*window_, window_->control(step.field));
+            return;
+        case Step::Act::Choose: {
+            auto* combo = qobject_cast<QComboBox*>(window_->control(step.field));
+            focus(step.field);
             test::Press(*window_, Qt::Key_Down, Qt::AltModifier);
             QTRY_VERIFY(combo->view()->isVisible());
-            for (int i = combo->currentIndex(); i < target; ++i)
+            for (int i = combo->currentIndex(); i < step.item; ++i)
                 test::Press(*window_, Qt::Key_Down);
-            for (int i = combo->currentIndex(); i > target; --i)
+            for (int i = combo->currentIndex(); i > step.item; --i)
                 test::Press(*window_, Qt::Key_Up);
             test::Press(*window_, Qt::Key_Return);
             QTRY_VERIFY(!combo->view()->isVisible());
-            QCOMPARE(combo->currentIndex(), target);
-        } else if (step.contains(u':')) {
-            focus(step.section(u':', 0, 0));
-            for (const QChar c : step.section(u':', 1)) {
+            QCOMPARE(combo->currentIndex(), step.item);
+            return;
+        }
+        case Step::Act::Keys:
+            focus(step.field);
+            for (const QChar c : step.text) {
                 if (c == u'\b')
                     test::Press(*window_, Qt::Key_Backspace);
                 else
                     QTest::keyClick(window_->windowHandle(), c.toLatin1());
             }
-        } else {
-            const QString name = step.section(u'=', 0, 0);
-            const QString text = step.section(u'=', 1);
-            focus(name); // selects the whole text, which typing replaces
-            if (text.isEmpty())
+            return;
+        case Step::Act::Type:
+            focus(step.field); // selects the whole text, which typing replaces
+            if (step.text.isEmpty())
                 test::Press(*window_, Qt::Key_Backspace);
             else
-                test::Type(*window_, text);
-            QCOMPARE(qobject_cast<QLineEdit*>(window_->control(name))->text(), text);
+                test::Type(*window_, step.text);
+            QCOMPARE(qobject_cast<QLineEdit*>(window_->control(step.field))->text(), step.text);
+            return;
         }
     }
 
@@ -410,21 +561,21 @@ private:
     Screen snapshot() const
     {
         Screen screen;
-        for (const QString& name : Edits)
-            screen[name] = qobject_cast<QLineEdit*>(window_->control(name))->text();
-        for (const QString& name : Figures)
-            screen[name] = qobject_cast<QLabel*>(window_->control(name))->text();
-        for (int i = 1; i <= 5; ++i) {
-            auto* combo = qobject_cast<QComboBox*>(window_->control(QStringLiteral("ComboBox%1").arg(i)));
-            screen[combo->objectName()] = QStringLiteral("%1:%2").arg(combo->currentIndex()).arg(combo->currentText());
+        for (const Field edit : Edits)
+            screen[Key(edit)] = qobject_cast<QLineEdit*>(window_->control(edit))->text();
+        for (const Field figure : Figures)
+            screen[Key(figure)] = qobject_cast<QLabel*>(window_->control(figure))->text();
+        for (const Field list : ListFields) {
+            auto* combo = qobject_cast<QComboBox*>(window_->control(list));
+            screen[Key(list)] = QStringLiteral("%1:%2").arg(combo->currentIndex()).arg(combo->currentText());
         }
-        QWidget* risk = window_->control(u"LabeledEdit5");
+        QWidget* risk = window_->control(Field::Risk);
         screen["riskColour"] = colourName(risk->palette().color(QPalette::Active, QPalette::Text));
         screen["riskBold"] = risk->font().bold() ? QStringLiteral("1") : QStringLiteral("0");
         screen["status"] = colourName(window_->statusBar()->textColour());
         screen["Panel0"] = window_->statusBar()->panel(0)->text();
         screen["Panel1"] = window_->statusBar()->panel(1)->text();
-        screen["check"] = qobject_cast<QCheckBox*>(window_->control(u"CheckBox1"))->isChecked() ? "1" : "0";
+        screen["check"] = qobject_cast<QCheckBox*>(window_->control(Field::UseMeasurements))->isChecked() ? "1" : "0";
         screen["radio"] = QString::number(window_->face().experimentalValuesIndex());
         QWidget* focus = QApplication::focusWidget();
         screen["focus"] = focus != nullptr ? focus->objectName() : QString();

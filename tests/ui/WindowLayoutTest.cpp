@@ -439,11 +439,12 @@ private slots:
 
     void tab_chain_follows_the_tab_orders()
     {
-        const std::vector<std::string_view> expected = {
-            "LabeledEdit1", "LabeledEdit6", "LabeledEdit8", "LabeledEdit7", "ComboBox1", "ComboBox2",
-            "ComboBox3",    "ComboBox4",    "ComboBox5",    "BitBtn1",      "LabeledEdit3", "LabeledEdit4",
-            "LabeledEdit5", "LabeledEdit9", "LabeledEdit10", "LabeledEdit2", "LabeledEdit11", "CheckBox1",
-            "Button1",      "RadioGroup1",
+        const std::vector<Field> expected = {
+            Field::ThunderDays,      Field::Length,       Field::Width,        Field::Height,
+            Field::OccupancyList,    Field::ConstructionList, Field::ContentsList, Field::LocationList,
+            Field::TopographyList,   Field::ComputeButton, Field::Ae,          Field::N,
+            Field::Risk,             Field::Density,      Field::Ac,           Field::ThundersPerYear,
+            Field::AreaSize,         Field::UseMeasurements, Field::ResetButton, Field::ExperimentalValues,
         };
         QVERIFY(TabChain(MainWindowControls()) == expected);
     }
