@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "WorkedBuilding.h"
 #include "calculator/Commands.h"
 #include "model/Errors.h"
 #include "numtext/WriteDecimalText.h"
@@ -17,14 +18,11 @@ using F = TextField;
 const RegionalMarks Point{".", ","};
 const RegionalMarks Comma{",", "."};
 
+// The worked building, its density typed as a plain 0.
 CalculatorRecord Worked(const RegionalMarks& marks)
 {
-    CalculatorRecord record = CalculatorRecord::AtStart(marks);
-    record.setText(F::ThunderDays, "30");
+    CalculatorRecord record = lightning::test::WorkedBuilding(marks);
     record.setText(F::Density, "0");
-    record.setText(F::Length, "10");
-    record.setText(F::Width, "10");
-    record.setText(F::Height, "5");
     return record;
 }
 
