@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "WorkedBuilding.h"
 #include "app/Program.h"
 #include "calculator/Assessment.h"
 #include "ui/AssessmentActions.h"
@@ -20,11 +21,7 @@ int main(int /*argc*/, char** argv)
     using lightning::TextField;
     QTemporaryDir folder;
     const std::string path = folder.filePath(QStringLiteral("worked.lrisk")).toStdString();
-    lightning::Assessment worked;
-    worked.inputs[TextField::ThunderDays] = "30";
-    worked.inputs[TextField::Length] = "10";
-    worked.inputs[TextField::Width] = "10";
-    worked.inputs[TextField::Height] = "5";
+    lightning::Assessment worked = lightning::test::WorkedAssessment();
     worked.computed = true;
     std::ofstream(path) << lightning::WriteAssessment(worked);
 

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "FifoWriter.h"
+#include "WorkedBuilding.h"
 #include "app/Application.h"
 #include "app/Program.h"
 #include "calculator/Assessment.h"
@@ -45,11 +46,7 @@ std::string ReadBytes(const std::filesystem::path& path)
 // The worked building, computed: 30 thunder days, 10 x 10 x 5.
 std::string WorkedAssessment()
 {
-    lightning::Assessment worked;
-    worked.inputs[TextField::ThunderDays] = "30";
-    worked.inputs[TextField::Length] = "10";
-    worked.inputs[TextField::Width] = "10";
-    worked.inputs[TextField::Height] = "5";
+    lightning::Assessment worked = lightning::test::WorkedAssessment();
     worked.computed = true;
     return lightning::WriteAssessment(worked);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "WorkedBuilding.h"
 #include "calculator/Commands.h"
 
 namespace lightning {
@@ -17,17 +18,7 @@ using F = TextField;
 const RegionalMarks Point{".", ","};
 const RegionalMarks Comma{",", "."};
 
-Assessment Worked(const RegionalMarks& marks)
-{
-    Assessment assessment;
-    assessment.marks = marks;
-    assessment.inputs = CalculatorRecord::AtStart(marks);
-    assessment.inputs[F::ThunderDays] = "30";
-    assessment.inputs[F::Length] = "10";
-    assessment.inputs[F::Width] = "10";
-    assessment.inputs[F::Height] = "5";
-    return assessment;
-}
+using test::WorkedAssessment;
 
 // Only the inputs travel in the file: what the commands write is left out.
 void ExpectSameInputs(const CalculatorRecord& a, const CalculatorRecord& b)
@@ -44,7 +35,7 @@ TEST(Assessment, keeps_every_input_as_typed_and_the_details_through_a_round_trip
 {
     for (const RegionalMarks& marks : {Point, Comma, RegionalMarks{"", ""}, RegionalMarks{"\u066B", "\u066C"}}) {
         SCOPED_TRACE(marks.decimal);
-        Assessment saved = Worked(marks);
+        Assessment saved = WorkedAssessment(marks);
         saved.inputs[F::Density] = " 2" + marks.decimal + "5 ";
         saved.inputs[F::AreaSize] = "";
         saved.inputs[F::ThundersPerYear] = "ten \"strikes\" \\ ünïcode";
@@ -66,7 +57,7 @@ TEST(Assessment, keeps_every_input_as_typed_and_the_details_through_a_round_trip
 
 TEST(Assessment, holds_the_results_the_window_shows_after_a_computed_run)
 {
-    Assessment assessment = Worked(Comma);
+    Assessment assessment = WorkedAssessment(Comma);
     assessment.computed = true;
     const std::string text = WriteAssessment(assessment);
     for (const char* expected : {"\"format\": 1", "\"Risk\": \"0,00001415\"", "\"Risk colour\": \"clGreen\"",
@@ -98,7 +89,7 @@ TEST(Assessment, opened_under_other_marks_its_numbers_mean_the_same)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Assessment assessment = Worked(c.saved);
+        Assessment assessment = WorkedAssessment(c.saved);
         assessment.inputs[F::Height] = c.typed;
         const CalculatorRecord inputs = InputsUnder(ReadAssessment(WriteAssessment(assessment)), c.opened);
         EXPECT_EQ(inputs[F::Height], c.shown);
@@ -106,8 +97,8 @@ TEST(Assessment, opened_under_other_marks_its_numbers_mean_the_same)
     }
 
     // And the run on the converted inputs gives the same figures.
-    CalculatorRecord underPoint = InputsUnder(Worked(Comma), Point);
-    CalculatorRecord underComma = Worked(Comma).inputs;
+    CalculatorRecord underPoint = InputsUnder(WorkedAssessment(Comma), Point);
+    CalculatorRecord underComma = WorkedAssessment(Comma).inputs;
     ComputeRisks(underPoint, Point);
     ComputeRisks(underComma, Comma);
     EXPECT_EQ(underPoint[F::Risk], "0.00001415");
@@ -116,7 +107,7 @@ TEST(Assessment, opened_under_other_marks_its_numbers_mean_the_same)
 
 TEST(Assessment, refuses_a_bad_file_naming_its_fault)
 {
-    const std::string good = WriteAssessment(Worked(Point));
+    const std::string good = WriteAssessment(WorkedAssessment(Point));
     const auto with = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         const std::size_t at = text.find(from);
@@ -179,7 +170,7 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
 // hundred thousand deep must end in a message, not in a stack overflow.
 TEST(Assessment, refuses_nesting_deeper_than_an_assessment_holds_and_counts_no_bracket_in_a_text)
 {
-    const std::string good = WriteAssessment(Worked(Point));
+    const std::string good = WriteAssessment(WorkedAssessment(Point));
     const auto withMember = [&](const std::string& member) {
         std::string text = good;
         return text.insert(text.find('{') + 1, member + ",");
@@ -244,7 +235,7 @@ TEST(Assessment, a_message_about_bad_json_carries_no_long_text_of_the_file)
 // their members one by one takes minutes over it.
 TEST(Assessment, reads_a_file_of_a_hundred_thousand_members_like_any_other)
 {
-    const std::string good = WriteAssessment(Worked(Point));
+    const std::string good = WriteAssessment(WorkedAssessment(Point));
     static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     const std::size_t base = sizeof Digits - 1;
     std::string members;
@@ -260,7 +251,7 @@ TEST(Assessment, reads_a_file_of_a_hundred_thousand_members_like_any_other)
     std::string text = good;
     text.insert(1, members);
     const Assessment read = ReadAssessment(text);
-    ExpectSameInputs(read.inputs, Worked(Point).inputs);
+    ExpectSameInputs(read.inputs, WorkedAssessment(Point).inputs);
 }
 
 TEST(Assessment, names_the_path_of_a_file_it_cannot_read)
@@ -316,7 +307,7 @@ TEST(Assessment, refuses_to_write_what_it_would_not_read_back)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Assessment assessment = Worked(Point);
+        Assessment assessment = WorkedAssessment(Point);
         c.change(assessment);
         try {
             const Assessment read = ReadAssessment(WriteAssessment(assessment));
@@ -331,7 +322,7 @@ TEST(Assessment, refuses_to_write_what_it_would_not_read_back)
 
 TEST(Assessment, a_text_that_is_not_utf8_cannot_be_saved)
 {
-    Assessment assessment = Worked(Point);
+    Assessment assessment = WorkedAssessment(Point);
     assessment.inputs[F::Height] = "5\xff";
     EXPECT_THROW(WriteAssessment(assessment), AssessmentError);
 }

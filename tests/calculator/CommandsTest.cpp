@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "WorkedBuilding.h"
 #include "calculator/CalculatorRecord.h"
 #include "model/Errors.h"
 
@@ -19,15 +20,11 @@ const RegionalMarks CommaMarks{",", "."};
 
 using F = TextField;
 
-// The worked inputs: 30 thunder days, a 10 x 10 x 5 building, start lists.
+// The worked building, its density typed as a plain 0.
 CalculatorRecord WorkedInputs(const RegionalMarks& marks)
 {
-    CalculatorRecord record = CalculatorRecord::AtStart(marks);
-    record[F::ThunderDays] = "30";
+    CalculatorRecord record = test::WorkedBuilding(marks);
     record[F::Density] = "0";
-    record[F::Length] = "10";
-    record[F::Width] = "10";
-    record[F::Height] = "5";
     return record;
 }
 
@@ -288,9 +285,7 @@ TEST(ComputeRisks, computes_normally_after_a_division_by_zero)
     EXPECT_THROW(ComputeRisks(record, PointMarks), EZeroDivide);
     EXPECT_EQ(record[F::Density], "2.808");
     record[F::Density] = "0"; // else the rounded density would be read back
-    record[F::Length] = "10";
-    record[F::Width] = "10";
-    record[F::Height] = "5";
+    test::TypeWorkedBuilding(record);
     ComputeRisks(record, PointMarks);
     EXPECT_EQ(record[F::Risk], "0.00001415");
     EXPECT_EQ(record[F::InverseRisk], "70,649");

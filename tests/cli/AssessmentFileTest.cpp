@@ -99,10 +99,7 @@ TEST(AssessmentFile, a_save_the_program_would_not_open_again_is_refused_and_the_
 {
     TemporaryFolder folder;
     const std::string kept = folder.file("kept.lrisk");
-    ASSERT_EQ(RunInProcess({"compute", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5",
-                            "--save", kept})
-                  .code,
-              0);
+    ASSERT_EQ(RunInProcess(WorkedOptions({"compute", "--save", kept})).code, 0);
     const std::string before = ReadWholeFile(kept);
     struct Case {
         const char* option;

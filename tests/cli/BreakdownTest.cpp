@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
+#include <string>
 
+#include "WorkedBuilding.h"
 #include "calculator/Commands.h"
 #include "model/Errors.h"
-#include "numtext/WriteDecimalText.h"
 
 namespace lightning::cli {
 namespace {
@@ -17,15 +21,45 @@ using F = TextField;
 const RegionalMarks Point{".", ","};
 const RegionalMarks Comma{",", "."};
 
+// The worked building, its density typed as a plain 0.
 CalculatorRecord Worked(const RegionalMarks& marks)
 {
-    CalculatorRecord record = CalculatorRecord::AtStart(marks);
-    record.setText(F::ThunderDays, "30");
+    CalculatorRecord record = lightning::test::WorkedBuilding(marks);
     record.setText(F::Density, "0");
-    record.setText(F::Length, "10");
-    record.setText(F::Width, "10");
-    record.setText(F::Height, "5");
     return record;
+}
+
+// Whether `text`, a figure as the window shows it, is `figure` rounded to the
+// text's own last digit: the blanks around it and the group marks left out,
+// read with its decimal mark. It knows nothing of the formats the command
+// writes with, only how a person reads the figure.
+::testing::AssertionResult ShowsFigure(const std::string& text, double figure, const RegionalMarks& marks)
+{
+    std::string plain;
+    int decimals = -1; // digits after the decimal mark; -1 before it
+    for (std::size_t i = 0; i < text.size();) {
+        if (!marks.group.empty() && text.compare(i, marks.group.size(), marks.group) == 0) {
+            i += marks.group.size();
+        } else if (!marks.decimal.empty() && text.compare(i, marks.decimal.size(), marks.decimal) == 0) {
+            plain += '.';
+            decimals = 0;
+            i += marks.decimal.size();
+        } else {
+            if (text[i] >= '0' && text[i] <= '9' && decimals >= 0)
+                ++decimals;
+            if (text[i] != ' ')
+                plain += text[i];
+            ++i;
+        }
+    }
+    double shown = 0.0;
+    const auto [end, failure] = std::from_chars(plain.data(), plain.data() + plain.size(), shown);
+    if (failure != std::errc{} || end != plain.data() + plain.size())
+        return ::testing::AssertionFailure() << "\"" << text << "\" is no figure";
+    const double halfLastDigit = 0.5 * std::pow(10.0, -std::max(decimals, 0));
+    if (std::fabs(shown - figure) <= halfLastDigit * (1 + 1e-9))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" does not show " << figure;
 }
 
 TEST(Breakdown, puts_the_worked_run_values_into_each_formula)
@@ -96,8 +130,9 @@ TEST(Breakdown, writes_values_with_the_marks_and_names_the_other_sources_of_the_
     }
 }
 
-// The figures of the breakdown, written as the command writes them, are the
-// command's texts; and both stop at the same step with the same error.
+// The figures of the breakdown are the ones the command shows, each to the
+// last digit of its text; and both stop at the same step with the same
+// error, the dialog's text.
 TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fails)
 {
     struct Case {
@@ -170,14 +205,7 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
         const Breakdown breakdown = RunComputeRisks(inputs, c.marks).breakdown;
 
         CalculatorRecord window = inputs;
-        std::string error;
-        try {
-            ComputeRisks(window, c.marks);
-        } catch (const Exception& failure) {
-            error = failure.message();
-            if (static_cast<unsigned char>(error.back()) > '.')
-                error += '.';
-        }
+        const std::string error = TryComputeRisks(window, c.marks).value_or("");
         EXPECT_EQ(breakdown.error, error);
         EXPECT_EQ(breakdown.error, c.error);
         if (std::string(c.lastFigure).empty()) {
@@ -191,33 +219,26 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
             EXPECT_EQ(breakdown.steps.back().result.empty(), c.stepFails);
         }
 
-        const auto expectWritten = [&](const std::optional<double>& figure, const char* format, F field) {
+        const auto expectShown = [&](const auto& figure, F field) {
             if (figure) {
-                EXPECT_EQ(WriteFixedText(format, *figure, c.marks), window[field]) << format;
+                EXPECT_TRUE(ShowsFigure(window[field], static_cast<double>(*figure), c.marks));
             }
         };
         // The command writes Ae, Ac and N once it has all three, and R only
         // after both reciprocals.
-        expectWritten(breakdown.density, "%-05.3f", F::Density);
-        expectWritten(breakdown.thunderDays, "%-03.0f", F::ThunderDays);
+        expectShown(breakdown.density, F::Density);
+        expectShown(breakdown.thunderDays, F::ThunderDays);
         if (breakdown.n) {
-            expectWritten(breakdown.ae, "%-05.3f", F::Ae);
-            expectWritten(breakdown.ac, "%-9.6f", F::Ac);
-            expectWritten(breakdown.n, "%-9.5f", F::N);
+            expectShown(breakdown.ae, F::Ae);
+            expectShown(breakdown.ac, F::Ac);
+            expectShown(breakdown.n, F::N);
         }
         if (breakdown.scaledInverseStrikes) {
-            expectWritten(breakdown.risk, "%-9.8f", F::Risk);
+            expectShown(breakdown.risk, F::Risk);
         }
-        if (breakdown.inverseStrikes) {
-            EXPECT_EQ(WriteFixedText("%-6.2f", *breakdown.inverseStrikes, c.marks), window[F::InverseStrikes]);
-        }
-        if (breakdown.inverseRisk) {
-            EXPECT_EQ(WritePictureText("##,##0", *breakdown.inverseRisk, c.marks), window[F::InverseRisk]);
-        }
-        if (breakdown.scaledInverseStrikes) {
-            EXPECT_EQ(WritePictureText("##,###,##0", *breakdown.scaledInverseStrikes, c.marks),
-                      window[F::ScaledInverseStrikes]);
-        }
+        expectShown(breakdown.inverseStrikes, F::InverseStrikes);
+        expectShown(breakdown.inverseRisk, F::InverseRisk);
+        expectShown(breakdown.scaledInverseStrikes, F::ScaledInverseStrikes);
         if (error.empty()) {
             EXPECT_TRUE(breakdown.inverseStrikes.has_value()) << "a run that ran through has every figure";
         }

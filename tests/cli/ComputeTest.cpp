@@ -11,8 +11,7 @@ using test::RunInProcess;
 
 TEST(Compute, prints_the_worked_run_as_the_window_shows_it)
 {
-    const test::Outcome outcome =
-        RunInProcess({"compute", "--thunder-days", "30", "--density", "0", "--length", "10", "--width", "10", "--height", "5"});
+    const test::Outcome outcome = RunInProcess(test::WorkedOptions({"compute", "--density", "0"}));
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.err, "");
     const char* lines[] = {

@@ -96,8 +96,7 @@ TEST(Hostile, marks_that_cannot_give_readable_numbers_are_refused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> arguments = {"compute", "--thunder-days", "30", "--length", "10", "--width", "10",
-                                              "--height", "5"};
+        std::vector<std::string> arguments = WorkedOptions({"compute"});
         arguments.insert(arguments.end(), c.marks.begin(), c.marks.end());
         const Outcome outcome = RunProgram(arguments);
         if (c.err.empty()) {
@@ -117,9 +116,8 @@ TEST(Hostile, a_locale_whose_marks_garble_numbers_falls_back_as_a_failed_query)
     made.make("xx_SAME.UTF-8", U',', U',');
     for (const char* locale : {"xx_DIGIT.UTF-8", "xx_SAME.UTF-8"}) {
         SCOPED_TRACE(locale);
-        const Outcome outcome = RunProgram({"compute", "--json", "--locale", "--thunder-days", "30", "--length", "10",
-                                            "--width", "10", "--height", "5"},
-                                           "", {{"LOCPATH", made.folder()}, {"LC_ALL", locale}});
+        const Outcome outcome = RunProgram(WorkedOptions({"compute", "--json", "--locale"}), "",
+                                           {{"LOCPATH", made.folder()}, {"LC_ALL", locale}});
         EXPECT_EQ(outcome.code, 0) << outcome.err;
         const Json json = ParseJson(outcome.out);
         EXPECT_EQ(json["marks"]["decimal"].string(), ".");
@@ -334,8 +332,7 @@ TEST(Hostile, a_sweep_above_its_total_is_refused_before_it_writes)
 
 TEST(Hostile, a_sweep_shows_its_progress_on_a_terminal_and_then_how_it_ended)
 {
-    const Outcome shown =
-        RunInProcessOnTerminal({"sweep", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"});
+    const Outcome shown = RunInProcessOnTerminal(WorkedOptions({"sweep"}));
     EXPECT_EQ(shown.code, 0);
     EXPECT_NE(shown.err.find("\r40% done, 1024 rows"), std::string::npos) << shown.err;
     EXPECT_TRUE(shown.err.ends_with("\r\033[K2520 rows, 0 failed\n")) << shown.err;

@@ -24,7 +24,7 @@ TEST(Program, exits_0_1_or_2_as_runs_fail_or_the_command_line_is_wrong)
         int code;
         std::string errStart;
     } cases[] = {
-        {"compute ran through", {"compute", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"}, "", 0, ""},
+        {"compute ran through", WorkedOptions({"compute"}), "", 0, ""},
         {"compute failed", {"compute"}, "", 1, "lightning-risk-cli: Floating point division by zero.\n"},
         {"compute, unknown option", {"compute", "--colour", "red"}, "", 2, "lightning-risk-cli: compute: unknown option \"--colour\"\n"},
         {"compute, missing value", {"compute", "--length"}, "", 2, "lightning-risk-cli: compute: --length needs a value\n"},
@@ -38,7 +38,7 @@ TEST(Program, exits_0_1_or_2_as_runs_fail_or_the_command_line_is_wrong)
         {"batch, a folder", {"batch", folder.path()}, "", 2,
          "lightning-risk-cli: cannot read \"" + folder.path() + "\": Is a directory\n"},
         {"batch, bad header", {"batch"}, "heigth\n5\n", 2, "lightning-risk-cli: line 1: unknown column \"heigth\""},
-        {"sweep", {"sweep", "--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"}, "", 0, ""},
+        {"sweep", WorkedOptions({"sweep"}), "", 0, ""},
         {"sweep, failing runs", {"sweep"}, "", 1, ""},
         {"sweep, bad range", {"sweep", "--height", "1:2"}, "", 2, "lightning-risk-cli: --height: \"1:2\" is no range"},
         {"no command", {}, "", 2, "lightning-risk-cli: no command"},
@@ -142,8 +142,7 @@ TEST(Program, replaces_a_file_behind_a_link_and_writes_devices_in_place)
 TEST(Program, reads_and_writes_with_point_and_comma_whatever_the_locale_unless_asked)
 {
     const std::vector<std::pair<std::string, std::string>> german = {{"LC_ALL", "de_DE.UTF-8"}};
-    const std::vector<std::string> worked = {"compute", "--json", "--thunder-days", "30", "--density", "0",
-                                             "--length", "10", "--width", "10", "--height", "5"};
+    const std::vector<std::string> worked = WorkedOptions({"compute", "--json", "--density", "0"});
     const Outcome plain = RunProgram(worked, "", german);
     EXPECT_EQ(plain.code, 0);
     EXPECT_EQ(ParseJson(plain.out)["window"]["Lightning Density"].string(), "2.808");

@@ -13,8 +13,7 @@ namespace {
 using test::ReadCsv;
 using test::RunInProcess;
 
-const std::vector<std::string> WorkedSite = {"sweep", "--thunder-days", "30", "--density", "0",
-                                             "--length", "10", "--width", "10", "--height", "5"};
+const std::vector<std::string> WorkedSite = test::WorkedOptions({"sweep", "--density", "0"});
 
 std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
 {

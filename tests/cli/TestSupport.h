@@ -10,7 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "WorkedBuilding.h"
+
 namespace lightning::cli::test {
+
+using lightning::test::WorkedOptions;
 
 struct Outcome {
     int code = -1;

@@ -33,8 +33,13 @@ struct Case {
 const RegionalMarks Point{".", ","};
 const RegionalMarks Comma{",", "."};
 
-const std::vector<Input> Worked = {
-    {"thunder-days", "30"}, {"density", "0"}, {"length", "10"}, {"width", "10"}, {"height", "5"}};
+// The worked building, its density typed as a plain 0.
+const std::vector<Input> Worked = [] {
+    std::vector<Input> inputs = {{"density", "0"}};
+    for (const auto& input : lightning::test::WorkedBuildingInputs)
+        inputs.push_back({input.option + 2, input.text}); // the option's name without "--"
+    return inputs;
+}();
 
 std::vector<Input> WorkedWith(std::vector<Input> more)
 {
@@ -49,8 +54,7 @@ const Case Cases[] = {
     {"worked run, marks ',' and '.'", Comma, true, Worked},
     {"worked run, no decimal mark", RegionalMarks{"", ","}, true, Worked},
     {"worked run, no group mark", RegionalMarks{".", ""}, true, Worked},
-    {"worked run, fake marks", RegionalMarks{"?", "~"}, true,
-     {{"thunder-days", "30"}, {"density", "0"}, {"length", "10?5"}, {"width", "10"}, {"height", "5"}}},
+    {"worked run, fake marks", RegionalMarks{"?", "~"}, true, WorkedWith({{"length", "10?5"}})},
     {"typed density", Point, false, WorkedWith({{"density", "2.5"}})},
     {"direct measurements", Point, false,
      WorkedWith({{"use-measurements", "yes"}, {"thunders-per-year", "12"}, {"area", "4"}})},

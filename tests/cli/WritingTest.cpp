@@ -20,7 +20,7 @@ namespace lightning::cli::test {
 namespace {
 
 const std::string UsageHint = "(lightning-risk-cli --help shows the options)\n";
-const std::vector<std::string> Worked = {"--thunder-days", "30", "--length", "10", "--width", "10", "--height", "5"};
+const std::vector<std::string> Worked = WorkedOptions();
 
 std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
 {

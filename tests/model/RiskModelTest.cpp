@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -51,50 +52,51 @@ Figures Compute(Number thunderDays, double l, double w, double h, bool abstractV
 constexpr double StartFactors[5] = {0.7, 0.2, 1.0, 0.4, 0.3};
 constexpr double LastFactors[5] = {1.7, 2.0, 1.7, 2.0, 1.7};
 
-TEST(RiskModel, computes_the_worked_example_of_30_thunder_days)
+// Worked examples, each figure to 15 significant digits: the README's
+// building (30 thunder days, 10 x 10 x 5 m, the start items), the same with
+// abstract values (Ae adds the circle of radius H: pi * 5^2 = 78.5398163397448),
+// and a larger building with every list at its last item.
+TEST(RiskModel, computes_the_worked_examples)
 {
-    const Figures f = Compute(30, 10, 10, 5, false, StartFactors);
-    EXPECT_15(f.ng, "2.80841678318486");
-    EXPECT_EQ(f.ae, 300.0);
-    EXPECT_15(f.ac, "0.0003");
-    EXPECT_15(f.n, "0.000842525034955458");
-    EXPECT_15(f.p, "0.0168");
-    EXPECT_15(f.r, "0.0000141544205872517");
-    EXPECT_15(f.inverseRisk, "70649.306613134");
-    EXPECT_15(f.inverseStrikes, "1186.90835110065");
-    EXPECT_15(f.scaledInverseStrikes, "11869083.5110065");
-    EXPECT_EQ(RiskColour(f.r), Colour::Green);
-    EXPECT_EQ(RiskVerdict(f.r).kind, VerdictKind::Optional);
-}
-
-TEST(RiskModel, adds_the_circle_of_radius_h_with_abstract_values)
-{
-    const Figures f = Compute(30, 10, 10, 5, true, StartFactors);
+    const struct Case {
+        const char* name;
+        Number thunderDays;
+        double l, w, h;
+        bool abstractValues;
+        const double (&factors)[5];
+        const char *ng, *ae, *ac, *n, *p, *r, *inverseRisk, *inverseStrikes, *scaledInverseStrikes;
+        Colour colour;
+        VerdictKind verdict;
+    } cases[] = {
+        {"30 thunder days", 30, 10, 10, 5, false, StartFactors, "2.80841678318486", "300", "0.0003",
+         "0.000842525034955458", "0.0168", "0.0000141544205872517", "70649.306613134", "1186.90835110065",
+         "11869083.5110065", Colour::Green, VerdictKind::Optional},
+        {"abstract values", 30, 10, 10, 5, true, StartFactors, "2.80841678318486", "378.539816339745",
+         "0.000378539816339745", "0.00106309757331225", "0.0168", "0.0000178600392316459", "55990.9184425597",
+         "940.647429835003", "9406474.29835003", Colour::Green, VerdictKind::Optional},
+        {"largest factors", 40, 20, 15, 10, false, LastFactors, "4.02378697498539", "1000", "0.001",
+         "0.00402378697498539", "19.652", "0.0790754616324129", "12.6461481141718", "248.522102739703",
+         "2485221.02739703", Colour::Red, VerdictKind::Needed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Figures f = Compute(c.thunderDays, c.l, c.w, c.h, c.abstractValues, c.factors);
+        EXPECT_15(f.ng, c.ng);
+        EXPECT_15(f.ae, c.ae);
+        if (!c.abstractValues) {
+            EXPECT_EQ(f.ae, std::strtod(c.ae, nullptr)) << "whole areas are exact";
+        }
+        EXPECT_15(f.ac, c.ac);
+        EXPECT_15(f.n, c.n);
+        EXPECT_15(f.p, c.p);
+        EXPECT_15(f.r, c.r);
+        EXPECT_15(f.inverseRisk, c.inverseRisk);
+        EXPECT_15(f.inverseStrikes, c.inverseStrikes);
+        EXPECT_15(f.scaledInverseStrikes, c.scaledInverseStrikes);
+        EXPECT_EQ(RiskColour(f.r), c.colour);
+        EXPECT_EQ(RiskVerdict(f.r).kind, c.verdict);
+    }
     EXPECT_15(RaiseToPower(5, 2) * 3.14159265358979323846L, "78.5398163397448");
-    EXPECT_15(f.ae, "378.539816339745");
-    EXPECT_15(f.ac, "0.000378539816339745");
-    EXPECT_15(f.n, "0.00106309757331225");
-    EXPECT_15(f.r, "0.0000178600392316459");
-    EXPECT_15(f.inverseRisk, "55990.9184425597");
-    EXPECT_15(f.inverseStrikes, "940.647429835003");
-    EXPECT_15(f.scaledInverseStrikes, "9406474.29835003");
-    EXPECT_EQ(RiskColour(f.r), Colour::Green);
-    EXPECT_EQ(RiskVerdict(f.r).kind, VerdictKind::Optional);
-}
-
-TEST(RiskModel, computes_the_largest_factors_example)
-{
-    const Figures f = Compute(40, 20, 15, 10, false, LastFactors);
-    EXPECT_15(f.ng, "4.02378697498539");
-    EXPECT_EQ(f.ae, 1000.0);
-    EXPECT_15(f.ac, "0.001");
-    EXPECT_15(f.n, "0.00402378697498539");
-    EXPECT_15(f.p, "19.652");
-    EXPECT_15(f.r, "0.0790754616324129");
-    EXPECT_15(f.inverseRisk, "12.6461481141718");
-    EXPECT_15(f.scaledInverseStrikes, "2485221.02739703");
-    EXPECT_EQ(RiskColour(f.r), Colour::Red);
-    EXPECT_EQ(RiskVerdict(f.r).kind, VerdictKind::Needed);
 }
 
 TEST(RiskModel, reaches_the_double_nearest_a_thousandth_exactly_and_calls_it_needed)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WorkedBuilding.h"
 #include "calculator/Commands.h"
 #include "calculator/OutputFields.h"
 #include "model/RiskModel.h"
@@ -23,16 +24,6 @@ namespace {
 using F = TextField;
 
 const RegionalMarks Point{".", ","};
-
-CalculatorRecord Worked()
-{
-    CalculatorRecord record = CalculatorRecord::AtStart(Point);
-    record[F::ThunderDays] = "30";
-    record[F::Length] = "10";
-    record[F::Width] = "10";
-    record[F::Height] = "5";
-    return record;
-}
 
 double RiskOf(const CalculatorRecord& inputs)
 {
@@ -119,7 +110,7 @@ TEST(ReportText, NumbersAreWrittenTheSameUnderAnyLocale)
 
 TEST(ReportData, EveryFigureIsACompleteRunOfTheWindowsCommand)
 {
-    const CalculatorRecord inputs = Worked();
+    const CalculatorRecord inputs = test::WorkedBuilding(Point);
     const ReportData data = BuildReportData(inputs, Point, {});
 
     const ComputeResult alone = RunComputeRisks(inputs, Point);
@@ -154,18 +145,18 @@ TEST(ReportData, EveryFigureIsACompleteRunOfTheWindowsCommand)
 
 TEST(ReportData, PlacesABuildingByTheThunderDaysOfItsDensity)
 {
-    CalculatorRecord typed = Worked();
+    CalculatorRecord typed = test::WorkedBuilding(Point);
     typed[F::Density] = "2.5";
     EXPECT_EQ(BuildReportData(typed, Point, {}).thunderDays, RunComputeRisks(typed, Point).breakdown.thunderDays);
 
-    CalculatorRecord measured = Worked();
+    CalculatorRecord measured = test::WorkedBuilding(Point);
     measured.measurements = true;
     measured[F::ThundersPerYear] = "12";
     measured[F::AreaSize] = "4";
     EXPECT_EQ(BuildReportData(measured, Point, {}).thunderDays, ThunderDaysFromDensity(3.0));
 
     // Beyond 300 days the axis reaches the building in whole steps.
-    CalculatorRecord stormy = Worked();
+    CalculatorRecord stormy = test::WorkedBuilding(Point);
     stormy[F::ThunderDays] = "451";
     const ReportData data = BuildReportData(stormy, Point, {});
     EXPECT_EQ(data.activity.back().thunderDays, 600.0);
@@ -174,7 +165,7 @@ TEST(ReportData, PlacesABuildingByTheThunderDaysOfItsDensity)
 
 TEST(ReportData, AFailingRunIsShownWithItsErrorAndNoPoint)
 {
-    CalculatorRecord inputs = Worked();
+    CalculatorRecord inputs = test::WorkedBuilding(Point);
     inputs[F::Length] = "ten";
     const ReportData data = BuildReportData(inputs, Point, {});
     EXPECT_TRUE(data.result.failed);
@@ -192,7 +183,7 @@ TEST(ReportData, AFailingRunIsShownWithItsErrorAndNoPoint)
 
 TEST(ReportData, ZeroRiskHasNoPlaceOnTheLogScale)
 {
-    CalculatorRecord inputs = Worked();
+    CalculatorRecord inputs = test::WorkedBuilding(Point);
     inputs[F::ThunderDays] = "0";
     const ReportData data = BuildReportData(inputs, Point, {});
     EXPECT_EQ(data.risk, 0.0);
@@ -206,10 +197,7 @@ TEST(ReportData, ZeroRiskHasNoPlaceOnTheLogScale)
 TEST(ReportDocument, ShowsTheDetailsAndTheMarksItsFiguresAreWrittenWith)
 {
     const RegionalMarks comma{",", "."};
-    CalculatorRecord inputs = CalculatorRecord::AtStart(comma);
-    inputs[F::ThunderDays] = "30";
-    inputs[F::Length] = "10";
-    inputs[F::Width] = "10";
+    CalculatorRecord inputs = test::WorkedBuilding(comma);
     inputs[F::Height] = "2,5";
     const ReportData data = BuildReportData(inputs, comma, {"Tower <1>", "", "", "", ""});
     const std::string html = WriteReportHtml(ComposeReport(data, {"2026-12-16", "1.0.0"}));
@@ -235,7 +223,7 @@ TEST(ReportDocument, SaysTheColoursInWords)
         {"x", "the usual text colour (black)", "the usual text colour (black)"},
     };
     for (const Case& c : cases) {
-        CalculatorRecord inputs = Worked();
+        CalculatorRecord inputs = test::WorkedBuilding(Point);
         inputs[F::ThunderDays] = c.thunderDays;
         const ReportDocument document = ComposeReport(BuildReportData(inputs, Point, {}), {"2026-12-16", "1.0.0"});
         std::map<std::string, ReportCell> shown;
@@ -292,7 +280,8 @@ std::map<std::string, std::string> DeclarationsBySelector(std::string_view css)
 // within the page, on screen and in print, in the table's cells too.
 TEST(ReportHtml, LongUnbrokenTextsWrapWithinThePage)
 {
-    const ReportData data = BuildReportData(Worked(), Point, {std::string(65536, 'B'), "", "", "", "x"});
+    const ReportData data =
+        BuildReportData(test::WorkedBuilding(Point), Point, {std::string(65536, 'B'), "", "", "", "x"});
     const std::string html = WriteReportHtml(ComposeReport(data, {"2026-12-16", "1.0.0"}));
     const std::size_t start = html.find("<style>") + 7;
     const auto rules = DeclarationsBySelector(std::string_view(html).substr(start, html.find("</style>") - start));

@@ -26,6 +26,7 @@
 
 #include "../app/FifoWriter.h"
 #include "WindowTestSupport.h"
+#include "WorkedBuilding.h"
 #include "calculator/Assessment.h"
 #include "calculator/Commands.h"
 #include "calculator/OutputFields.h"
@@ -59,27 +60,13 @@ void WriteText(const QString& path, const std::string& text)
 // The worked building typed under `marks`, its height a fraction.
 Assessment Building(const RegionalMarks& marks)
 {
-    Assessment assessment;
-    assessment.marks = marks;
-    assessment.inputs = CalculatorRecord::AtStart(marks);
-    assessment.inputs[F::ThunderDays] = "30";
-    assessment.inputs[F::Length] = "10";
-    assessment.inputs[F::Width] = "10";
+    Assessment assessment = test::WorkedAssessment(marks);
     assessment.inputs[F::Height] = "2" + marks.decimal + "5";
     assessment.inputs.selectItem(4, 1);
     assessment.inputs.selectItem(2, 3);
     assessment.details = {"Tower", "Main St 1", "ACME", "J. Doe", "two\nlines"};
     assessment.computed = true;
     return assessment;
-}
-
-// The worked building typed into the window: 30 thunder days, 10 x 10 x 5.
-void TypeWorkedExample(CalculatorFace& face)
-{
-    face.setText(F::ThunderDays, "30");
-    face.setText(F::Length, "10");
-    face.setText(F::Width, "10");
-    face.setText(F::Height, "5");
 }
 
 // Runs `write` while no file of this process may grow past 100 bytes, as on
@@ -388,7 +375,7 @@ private slots:
     // every figure is there as on A4, nothing cut at the narrower page.
     void the_report_prints_on_letter_paper()
     {
-        TypeWorkedExample(window_->face());
+        test::TypeWorkedBuilding(window_->face());
         const ReportData data = BuildReportData(InputsOf(window_->face(), CurrentRegionalMarks()),
                                                 CurrentRegionalMarks(), {"Letter", "", "", "", ""});
         const QString pdf = dir_.filePath(QStringLiteral("letter.pdf"));
@@ -421,7 +408,7 @@ private slots:
     // leaves the file that was there.
     void a_report_is_written_whole_or_not_at_all()
     {
-        TypeWorkedExample(window_->face());
+        test::TypeWorkedBuilding(window_->face());
         const QString html = dir_.filePath(QStringLiteral("report.html"));
         QVERIFY(window_->assessment().exportReport(html));
         const std::string written = ReadText(html);
@@ -439,7 +426,7 @@ private slots:
 
     void ctrl_shift_c_copies_the_command_lines_compute_text()
     {
-        TypeWorkedExample(window_->face());
+        test::TypeWorkedBuilding(window_->face());
         QApplication::clipboard()->clear();
         test::Press(*window_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         const QString copied = QApplication::clipboard()->text();

@@ -1,15 +1,15 @@
 # One line a window test: lightning_window_test(NAME source...). The test
-# runs under its own virtual X server when xvfb-run is there, and carries
-# the label `ui` so that the core suites can run alone.
+# runs under its own virtual X server (scripts/virtual-screen) when xvfb-run
+# is there, and carries the label `ui` so that the core suites can run alone.
 find_program(LIGHTNING_XVFB_RUN xvfb-run)
 
 function(lightning_window_test name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE lightning::shell Qt6::Test lightning_warnings)
   if(LIGHTNING_XVFB_RUN)
-    set(server ${LIGHTNING_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+    set(server ${PROJECT_SOURCE_DIR}/scripts/virtual-screen)
   endif()
   add_test(NAME ${name} COMMAND ${server} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS ui TIMEOUT 300
