@@ -109,53 +109,6 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     return outcome;
 }
 
-TemporaryFolder::TemporaryFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lightning-cli-test.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    for (const std::string& name : names())
-        ::unlink(file(name).c_str());
-    ::rmdir(path_.c_str());
-}
-
-std::vector<std::string> TemporaryFolder::names() const
-{
-    std::vector<std::string> found;
-    if (DIR* folder = ::opendir(path_.c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                found.push_back(name);
-        }
-        ::closedir(folder);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-}
-
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
 {
     StringSource source(text);

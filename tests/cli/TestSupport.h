@@ -10,11 +10,15 @@
 #include <variant>
 #include <vector>
 
+#include "TestFiles.h"
 #include "WorkedBuilding.h"
 
 namespace lightning::cli::test {
 
+using lightning::test::ReadWholeFile;
+using lightning::test::TemporaryFolder;
 using lightning::test::WorkedOptions;
+using lightning::test::WriteWholeFile;
 
 struct Outcome {
     int code = -1;
@@ -38,25 +42,6 @@ struct ProgramSetup {
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input = {},
                    const std::vector<std::pair<std::string, std::string>>& environment = {},
                    const ProgramSetup& setup = {});
-
-// A fresh, empty folder of this test's own, removed by the destructor.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> names() const; // what the folder holds, sorted
-
-private:
-    std::string path_;
-};
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& text);
 
 // Every record of a CSV text, read with the command line's own reader.
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text);

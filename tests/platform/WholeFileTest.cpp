@@ -16,71 +16,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TestFiles.h"
 #include "platform/WholeFile.h"
 
 namespace lightning {
 namespace {
 
-// A fresh folder of the test's own, removed with what it holds.
-class Folder {
-public:
-    Folder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lightning-platform-test.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~Folder()
-    {
-        for (const std::string& name : names()) {
-            const std::string path = file(name);
-            if (::unlink(path.c_str()) != 0)
-                ::rmdir(path.c_str());
-        }
-        ::rmdir(path_.c_str());
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        if (DIR* folder = ::opendir(path_.c_str())) {
-            while (const dirent* entry = ::readdir(folder)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    found.push_back(name);
-            }
-            ::closedir(folder);
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    std::string path_;
-};
-
-std::string Read(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void Put(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-}
+using Folder = test::TemporaryFolder;
+using test::ReadWholeFile;
 
 mode_t ModeOf(const std::string& path)
 {
@@ -124,11 +67,11 @@ TEST(WholeFile, a_new_file_gets_the_umask_mode_and_an_existing_one_keeps_its_own
         SCOPED_TRACE(c.name);
         const std::string path = folder.file(c.file);
         if (c.existingMode >= 0) {
-            Put(path, "old\n");
+            test::WriteWholeFile(path, "old\n");
             ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
         }
         WriteWholeFile(path, "new\n");
-        EXPECT_EQ(Read(path), "new\n");
+        EXPECT_EQ(ReadWholeFile(path), "new\n");
         EXPECT_EQ(ModeOf(path), c.expected);
     }
     ::umask(mask);
@@ -156,7 +99,7 @@ TEST(WholeFile, a_link_stays_a_link_and_the_file_it_names_is_written_even_when_m
          "sub/far.lrisk"},
         {"a link to an existing file", {{"old-link.lrisk", "old.lrisk"}}, "old-link.lrisk", "old.lrisk"},
     };
-    Put(folder.file("old.lrisk"), "old\n");
+    test::WriteWholeFile(folder.file("old.lrisk"), "old\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [name, to] : c.links)
@@ -165,7 +108,7 @@ TEST(WholeFile, a_link_stays_a_link_and_the_file_it_names_is_written_even_when_m
         for (const auto& [name, to] : c.links)
             EXPECT_TRUE(IsLink(folder.file(name))) << name << " is still a link";
         EXPECT_FALSE(IsLink(folder.file(c.created)));
-        EXPECT_EQ(Read(folder.file(c.created)), std::string("bytes of ") + c.name);
+        EXPECT_EQ(ReadWholeFile(folder.file(c.created)), std::string("bytes of ") + c.name);
     }
 
     ASSERT_EQ(::symlink("loop-b", folder.file("loop-a").c_str()), 0);
@@ -198,7 +141,7 @@ TEST(WholeFile, a_pipe_is_written_as_it_is_and_one_without_a_reader_is_refused_a
 TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
 {
     Folder folder;
-    Put(folder.file("kept.txt"), "old\n");
+    test::WriteWholeFile(folder.file("kept.txt"), "old\n");
     ASSERT_EQ(::mkdir(folder.file("dir").c_str(), 0755), 0);
     const struct Case {
         const char* name;
@@ -219,7 +162,7 @@ TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
         WholeFile dropped(folder.file("kept.txt"));
         dropped.write("never committed\n");
     }
-    EXPECT_EQ(Read(folder.file("kept.txt")), "old\n");
+    EXPECT_EQ(ReadWholeFile(folder.file("kept.txt")), "old\n");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "kept.txt"}));
 }
 
@@ -252,7 +195,7 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
             Folder folder;
             const std::string path = folder.file("r.pdf");
             if (existing)
-                Put(path, "old\n");
+                test::WriteWholeFile(path, "old\n");
             const std::vector<std::string> before = folder.names();
             const int ended = InChild([&] {
                 const rlimit limit{8192, 8192};
@@ -263,7 +206,7 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
             EXPECT_EQ(ended, 128 + SIGXFSZ);
             EXPECT_EQ(folder.names(), before) << "nothing is left behind";
             if (existing) {
-                EXPECT_EQ(Read(path), "old\n");
+                EXPECT_EQ(ReadWholeFile(path), "old\n");
             }
         }
         {
@@ -271,7 +214,7 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
             Folder folder;
             const std::string path = folder.file("r.pdf");
             if (existing)
-                Put(path, "old\n");
+                test::WriteWholeFile(path, "old\n");
             const std::vector<std::string> before = folder.names();
             const int ended = InChild([&] {
                 WholeFile file(path);
@@ -282,7 +225,7 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
             EXPECT_EQ(ended, 128 + SIGKILL);
             EXPECT_EQ(folder.names(), before) << "nothing is left behind";
             if (existing) {
-                EXPECT_EQ(Read(path), "old\n");
+                EXPECT_EQ(ReadWholeFile(path), "old\n");
             }
         }
     }
@@ -293,7 +236,7 @@ TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_al
     Folder folder;
     const std::vector<std::string> names = {"r.md", "r-activity.svg", "r-choices.svg"};
     for (const std::string& name : names)
-        Put(folder.file(name), "old " + name);
+        test::WriteWholeFile(folder.file(name), "old " + name);
 
     // The last file fails to be written (past the file size limit, with
     // the signal ignored so that the write fails instead): no file changes.
@@ -313,7 +256,7 @@ TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_al
     });
     EXPECT_EQ(ended, 3) << "the write past the limit failed";
     for (const std::string& name : names)
-        EXPECT_EQ(Read(folder.file(name)), "old " + name);
+        EXPECT_EQ(ReadWholeFile(folder.file(name)), "old " + name);
 
     // One that cannot be opened stops the whole before any file changes.
     ASSERT_EQ(::mkdir(folder.file("r.html").c_str(), 0755), 0);
@@ -322,7 +265,7 @@ TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_al
         files.add(folder.file(names[0])).write("new text");
         EXPECT_THROW(files.add(folder.file("r.html")), WholeFileError);
     }
-    EXPECT_EQ(Read(folder.file(names[0])), "old " + names[0]);
+    EXPECT_EQ(ReadWholeFile(folder.file(names[0])), "old " + names[0]);
 
     WholeFiles files;
     for (const std::string& name : names)
@@ -330,8 +273,8 @@ TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_al
     files.add(folder.file("r-new.svg")).write("a new name");
     files.commit();
     for (const std::string& name : names)
-        EXPECT_EQ(Read(folder.file(name)), "new " + name);
-    EXPECT_EQ(Read(folder.file("r-new.svg")), "a new name");
+        EXPECT_EQ(ReadWholeFile(folder.file(name)), "new " + name);
+    EXPECT_EQ(ReadWholeFile(folder.file("r-new.svg")), "a new name");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"r-activity.svg", "r-choices.svg", "r-new.svg", "r.html", "r.md"}))
         << "nothing beside the files";
 }
