@@ -123,8 +123,9 @@ struct Options {
 // "compute", "batch", "sweep", "report".
 std::string_view CommandName(Command command);
 
-// Reads the arguments after the program's name: a command first (compute,
-// batch or sweep), or --help or --version alone; then options as
+// Reads the arguments after the program's name: a command first (one of
+// the command table's: compute, batch, sweep or report), or --help or
+// --version alone; then options as
 // "--name value" or "--name=value", the two ticks as "--use-measurements"
 // or "--use-measurements=no". A list value must name an item of its list
 // (by index or exact text) and a tick value must be a tick value; values

@@ -89,6 +89,9 @@ TEST(Options, reject_what_cannot_be_run_with_one_line_naming_it)
         {"two batch files", {"batch", "a.csv", "b.csv"}, "batch: more than one input file (\"a.csv\" and \"b.csv\")"},
         {"index past the list", {"compute", "--occupancy", "6"},
          "--occupancy: \"6\" is no item of the list (0 to 5, or an item's exact text)"},
+        // The example of ParseOptions's header.
+        {"index far past the list", {"compute", "--occupancy", "9"},
+         "--occupancy: \"9\" is no item of the list (0 to 5, or an item's exact text)"},
         {"text of no item", {"compute", "--topography", "hills"},
          "--topography: \"hills\" is no item of the list (0 to 3, or an item's exact text)"},
         {"item of another list", {"sweep", "--location", "Hills"},
