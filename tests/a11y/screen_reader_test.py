@@ -6,10 +6,10 @@ plays the keys with xdotool and waits, with a deadline, for each thing a
 blind user must hear: the title, each field's caption and hint, the list's
 name and item, the verdict after Enter, the error dialog's text and the way
 back: the window, then the field that has the focus. Speech lags the keys,
-so nothing waits a fixed time. Run under xvfb-run, dbus-run-session and
-with-a11y-bus:
+so nothing waits a fixed time. Run on a desktop of its own
+(own_desktop.py):
 
-    python3 screen_reader_test.py PATH-TO-lightning-risk
+    python3 own_desktop.py -- python3 screen_reader_test.py PATH-TO-lightning-risk
 """
 
 import os
@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import waits
 
 TITLE = "Zuzizodir Ive Veva Zavedozedi"
 # 12:17:28.797230 - SPEECH OUTPUT: 'Length text.'{'established': False}
@@ -39,7 +41,7 @@ class Speech:
         except FileNotFoundError:
             pass
 
-    def expect(self, text, seconds=30):
+    def expect(self, text, seconds=waits.STEP_BOUND_SECONDS):
         """Waits for an utterance holding `text` after the last one matched."""
         deadline = time.monotonic() + seconds
         while True:
@@ -55,6 +57,11 @@ class Speech:
                     print("   ", line)
                 return False
             time.sleep(0.1)
+
+
+def window_named(title):
+    found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
 
 
 def keys(*args):
@@ -100,16 +107,17 @@ def main():
     window = None
     ok = True
     try:
-        ok = speech.expect("Screen reader on")
+        ok = speech.expect("Screen reader on", waits.START_BOUND_SECONDS)
         env = dict(os.environ, LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8")
         window = subprocess.Popen([program], env=env)
-        window_id = None
-        deadline = time.monotonic() + 20
-        while window_id is None and time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--name", TITLE], capture_output=True, text=True)
-            window_id = found.stdout.split()[0] if found.stdout.split() else None
-            time.sleep(0.1)
-        keys("windowfocus", "--sync", window_id)
+        # Shown and on the bus, so that Orca can follow the focus into it.
+        window_id = ok and waits.wait_for(lambda: window_named(TITLE), waits.START_BOUND_SECONDS)
+        if ok and window_id is None:
+            print("FAIL: the window did not show within %d s" % waits.START_BOUND_SECONDS)
+            waits.describe(window)
+        ok = ok and window_id is not None and waits.wait_for_application("lightning-risk", window) is not None
+        if ok:
+            keys("windowfocus", "--sync", window_id)
 
         steps = [
             ([], [TITLE + " frame", "Thunder Days text", "#of Thunder days from NASA, ceraunycs maps, etc"]),

@@ -10,10 +10,10 @@ move the focus through it while the reader walks it, and close it. Each
 dialog runs its own event loop, in which the program answers the reader.
 The program must live through all of it and close cleanly: built with
 AddressSanitizer, a read of freed memory or a leak ends it with a report
-and an exit code that is not 0. Run under xvfb-run, dbus-run-session and
-with-a11y-bus:
+and an exit code that is not 0. Run on a desktop of its own
+(own_desktop.py):
 
-    python3 stress_test.py PATH-TO-lightning-risk [ROUNDS]
+    python3 own_desktop.py -- python3 stress_test.py PATH-TO-lightning-risk [ROUNDS]
 """
 
 import ctypes
@@ -21,7 +21,8 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
+
+import waits
 
 TITLE = "Zuzizodir Ive Veva Zavedozedi"
 
@@ -119,14 +120,11 @@ def xdotool(*args):
     return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=60)
 
 
-def wait_for(what, probe, seconds=60):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise TimeoutError(what)
+def wait_for(what, probe, seconds=waits.STEP_BOUND_SECONDS):
+    value = waits.wait_for(probe, seconds)
+    if not value:
+        raise TimeoutError(what)
+    return value
 
 
 def visible_window(title):
@@ -187,7 +185,13 @@ def main():
     main_id = None
     failure = None
     try:
-        main_id = wait_for("the window", lambda: visible_window(TITLE))
+        main_id = wait_for("the window", lambda: visible_window(TITLE) or window.poll() is not None,
+                           waits.START_BOUND_SECONDS)
+        # On the bus too, so that the reader has the program to walk.
+        if window.poll() is not None:
+            raise RuntimeError("the program ended with %d before its window showed" % window.returncode)
+        if waits.wait_for_application("lightning-risk", window) is None:
+            raise RuntimeError("the program never showed on the accessibility bus")
         reader = subprocess.Popen(["/usr/bin/python3", "-c", READER, progress_file, stop_file],
                                   stdout=subprocess.PIPE, text=True)
         if reader.stdout.readline().strip() != "reader ready":
@@ -210,6 +214,8 @@ def main():
                     raise RuntimeError("the program ended with %d while %s closed" % (window.returncode, title))
     except (RuntimeError, TimeoutError) as error:
         failure = "timed out waiting for %s" % error if isinstance(error, TimeoutError) else str(error)
+        if isinstance(error, TimeoutError):
+            waits.describe(window)
     finally:
         open(stop_file, "w").close()
         if reader is not None:

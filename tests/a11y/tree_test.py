@@ -5,17 +5,18 @@ Starts the window, reads its accessibility tree as a screen reader does
 description of every control, the frame and the status bar; presses
 Compute Risks through the bus and checks the status bar's panels and the
 announcement; points at an edit and checks that its hint shows as a tool
-tip. Run under xvfb-run, dbus-run-session and with-a11y-bus:
+tip. Run on a desktop of its own (own_desktop.py):
 
-    python3 tree_test.py PATH-TO-lightning-risk
+    python3 own_desktop.py -- python3 tree_test.py PATH-TO-lightning-risk
 """
 
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
+
+import waits
 
 TITLE = "Zuzizodir Ive Veva Zavedozedi"
 
@@ -95,27 +96,13 @@ def check(condition, message):
         print("FAIL:", message, flush=True)
 
 
-def wait_for(what, probe, seconds=20):
-    """The first true value of probe() within the deadline, else None."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            value = probe()
-        except Exception:  # the tree can change under a walk
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    failures.append("timed out waiting for " + what)
-    print("FAIL: timed out waiting for", what, flush=True)
-    return None
-
-
-def find_app():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "lightning-risk":
-            return app
-    return None
+def wait_for(what, probe, seconds=waits.STEP_BOUND_SECONDS):
+    """The first true value of probe() within the bound, else None."""
+    value = waits.wait_for(probe, seconds)
+    if not value:
+        failures.append("timed out waiting for " + what)
+        print("FAIL: timed out waiting for", what, flush=True)
+    return value
 
 
 def frame_of(app):
@@ -149,9 +136,13 @@ def main():
     env = dict(os.environ, LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8")
     window = subprocess.Popen([program], env=env)
     try:
-        app = wait_for("the program on the bus", find_app)
+        app = waits.wait_for_application("lightning-risk", window)
+        if app is None:
+            failures.append("the program never showed on the bus")
         frame = wait_for("its frame named by the title", lambda: frame_of(app)) if app else None
         if frame is None:
+            if app is not None:
+                waits.describe(window)
             return 1
 
         def whole_tree():
