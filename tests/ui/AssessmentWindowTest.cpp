@@ -153,7 +153,7 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("round.lrisk"));
         WriteText(path, WriteAssessment(Building(CurrentRegionalMarks())));
         QVERIFY(window_->assessment().open(path));
-        window_->control(u"LabeledEdit7")->setFocus(Qt::TabFocusReason);
+        window_->control(Field::Height)->setFocus(Qt::TabFocusReason);
         test::Type(*window_, QStringLiteral("7"));
         test::Press(*window_, Qt::Key_Return);
         const std::string risk(window_->face().text(F::Risk));
@@ -497,7 +497,7 @@ private slots:
                                      QStringLiteral("&Export report…\tCtrl+E"),
                                      QStringLiteral("&Print report…\tCtrl+P")}));
         test::ErrorRecorder errors;
-        window_->control(u"LabeledEdit1")->setFocus(Qt::TabFocusReason);
+        window_->control(Field::ThunderDays)->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Return);
         QCOMPARE(errors.messages.size(), std::size_t{1});
         QVERIFY2(errors.messages[0] == "Floating point division by zero", errors.messages[0].c_str());
