@@ -66,8 +66,8 @@ Assessment Building(const RegionalMarks& marks)
     assessment.inputs[F::Length] = "10";
     assessment.inputs[F::Width] = "10";
     assessment.inputs[F::Height] = "2" + marks.decimal + "5";
-    assessment.inputs.selectItem(4, 1);
-    assessment.inputs.selectItem(2, 3);
+    assessment.inputs.selectItem(Field::TopographyList, 1);
+    assessment.inputs.selectItem(Field::ContentsList, 3);
     assessment.details = {"Tower", "Main St 1", "ACME", "J. Doe", "two\nlines"};
     assessment.computed = true;
     return assessment;
@@ -123,8 +123,8 @@ private slots:
         QVERIFY(window_->assessment().open(path));
         CalculatorFace& face = window_->face();
         QCOMPARE(std::string(face.text(F::Height)), "2" + marks.decimal + "5");
-        QCOMPARE(face.listIndex(2), 3);
-        QCOMPARE(face.listIndex(4), 1);
+        QCOMPARE(face.listIndex(Field::ContentsList), 3);
+        QCOMPARE(face.listIndex(Field::TopographyList), 1);
         QCOMPARE(window_->assessment().details().notes, std::string("two\nlines"));
 
         // The window shows what the plain record shows for the same inputs.
@@ -137,11 +137,11 @@ private slots:
         // chosen, and the figures are those of a window just opened.
         Assessment typed = Building(other);
         typed.computed = false;
-        typed.inputs.selectItem(2, -1, "Strat");
+        typed.inputs.selectItem(Field::ContentsList, -1, "Strat");
         WriteText(path, WriteAssessment(typed));
         QVERIFY(window_->assessment().open(path));
-        QCOMPARE(face.listText(2), std::string("Strat"));
-        QCOMPARE(face.listIndex(2), -1);
+        QCOMPARE(face.listText(Field::ContentsList), std::string("Strat"));
+        QCOMPARE(face.listIndex(Field::ContentsList), -1);
         QCOMPARE(std::string(face.text(F::Risk)), std::string());
         QCOMPARE(std::string(face.text(F::InverseRisk)), std::string("1"));
     }

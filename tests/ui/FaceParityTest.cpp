@@ -66,9 +66,9 @@ private slots:
             qobject_cast<QCheckBox*>(window.control(Field::UseMeasurements))->setChecked(c.measurements);
             record.experimentalValues = c.experimentalValues;
             qobject_cast<RadioGroup*>(window.control(Field::ExperimentalValues))->setItemIndex(c.experimentalValues);
-            for (int list = 0; list < 5; ++list) {
-                auto* combo = qobject_cast<AutoCompleteComboBox*>(window.control(ListAt(list)));
-                const int index = c.lists[static_cast<std::size_t>(list)];
+            for (const ListField list : ListFields) {
+                auto* combo = qobject_cast<AutoCompleteComboBox*>(window.control(list));
+                const int index = c.lists[ListSlot(list)];
                 record.selectItem(list, index, index < 0 ? "q" : "");
                 combo->setCurrentIndex(index);
                 if (index < 0)
@@ -85,7 +85,7 @@ private slots:
                 QVERIFY2(face.text(field) == record.text(field),
                          name + ": text " + QByteArray::number(i) + " \"" + QByteArray(face.text(field).data(), static_cast<qsizetype>(face.text(field).size())) + "\"");
             }
-            for (int list = 0; list < 5; ++list) {
+            for (const ListField list : ListFields) {
                 QVERIFY2(face.listIndex(list) == record.listIndex(list), name);
                 QVERIFY2(face.listText(list) == record.listText(list), name);
             }

@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(combo->lineEdit()->text(), field);
         QCOMPARE(combo->lineEdit()->selectedText(), selected);
         QCOMPARE(combo->currentIndex(), index);
-        QCOMPARE(window_->face().listIndex(4), index);
-        QCOMPARE(QString::fromStdString(window_->face().listText(4)), field);
+        QCOMPARE(window_->face().listIndex(Field::TopographyList), index);
+        QCOMPARE(QString::fromStdString(window_->face().listText(Field::TopographyList)), field);
         // Enter computes and leaves the list as it is.
         test::Press(*window_, Qt::Key_Return);
         QCOMPARE(computed_, 1);
