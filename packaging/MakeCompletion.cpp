@@ -93,7 +93,7 @@ _lightning_risk_cli_items()
         options.append("--").append(field.name);
         if (field.kind != InputKind::List)
             continue;
-        const FactorTable& table = *FactorTables()[static_cast<std::size_t>(field.list)];
+        const FactorTable& table = *FactorTables()[ListSlot(field.list)];
         script.append("        ").append(field.name).append(") printf '%s\\n'");
         for (int i = 0; i < table.size(); ++i)
             script.append(" ").append(std::to_string(i));

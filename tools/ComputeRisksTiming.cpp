@@ -29,25 +29,26 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
 
-    auto edit = [&](const char* name) { return qobject_cast<QLineEdit*>(window.control(QString::fromLatin1(name))); };
-    edit("LabeledEdit9")->setText(QStringLiteral("0"));
-    edit("LabeledEdit6")->setText(QStringLiteral("10"));
-    edit("LabeledEdit8")->setText(QStringLiteral("10"));
-    edit("LabeledEdit7")->setText(QStringLiteral("5"));
-    edit("LabeledEdit7")->setFocus();
+    using lightning::Field;
+    auto edit = [&](Field field) { return qobject_cast<QLineEdit*>(window.control(field)); };
+    edit(Field::Density)->setText(QStringLiteral("0"));
+    edit(Field::Length)->setText(QStringLiteral("10"));
+    edit(Field::Width)->setText(QStringLiteral("10"));
+    edit(Field::Height)->setText(QStringLiteral("5"));
+    edit(Field::Height)->setFocus();
 
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(runs));
     QElapsedTimer clock;
     for (int i = 0; i < runs; ++i) {
-        edit("LabeledEdit1")->setText(i % 2 == 0 ? QStringLiteral("30") : QStringLiteral("31"));
+        edit(Field::ThunderDays)->setText(i % 2 == 0 ? QStringLiteral("30") : QStringLiteral("31"));
         clock.start();
         QTest::keyClick(window.windowHandle(), Qt::Key_Return);
         micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
         if (i % 64 == 0)
             QCoreApplication::processEvents(); // let paints through now and then
     }
-    if (edit("LabeledEdit3")->text() != QStringLiteral("300.000"))
+    if (edit(Field::Ae)->text() != QStringLiteral("300.000"))
         return 1;
     std::sort(micros.begin(), micros.end());
     const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());

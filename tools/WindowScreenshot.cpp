@@ -20,9 +20,9 @@
 
 namespace {
 
-void Type(lightning::MainWindow& window, const char* name, const char* text)
+void Type(lightning::MainWindow& window, lightning::Field field, const char* text)
 {
-    auto* edit = qobject_cast<QLineEdit*>(window.control(QString::fromLatin1(name)));
+    auto* edit = qobject_cast<QLineEdit*>(window.control(field));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
     QTest::keyClicks(edit, QString::fromLatin1(text));
@@ -43,12 +43,13 @@ int main(int argc, char** argv)
         QTimer::singleShot(300, &window, [&] {
             if (scene == "worked") {
                 lightning::SetRegionalMarks({.decimal = ".", .group = ","});
-                Type(window, "LabeledEdit1", "30");
-                Type(window, "LabeledEdit9", "0");
-                Type(window, "LabeledEdit6", "10");
-                Type(window, "LabeledEdit8", "10");
-                Type(window, "LabeledEdit7", "5");
-                QTest::keyClick(window.control(u"LabeledEdit7"), Qt::Key_Return);
+                using lightning::Field;
+                Type(window, Field::ThunderDays, "30");
+                Type(window, Field::Density, "0");
+                Type(window, Field::Length, "10");
+                Type(window, Field::Width, "10");
+                Type(window, Field::Height, "5");
+                QTest::keyClick(window.control(Field::Height), Qt::Key_Return);
             }
             QTimer::singleShot(300, &window, [&] {
                 status = window.grab().save(file) ? 0 : 1;

@@ -175,7 +175,7 @@ void ReadList(const Json& value, const InputField& field, CalculatorRecord& inpu
         Fail(where, "is not an object with \"index\" and \"text\"");
     const Json& index = Member(value, "index", where);
     const std::string text = Text(Member(value, "text", where), where + ".text");
-    const FactorTable& table = *FactorTables()[static_cast<std::size_t>(field.list)];
+    const FactorTable& table = *FactorTables()[ListSlot(field.list)];
     if (index.is_null()) {
         inputs.selectItem(field.list, -1, text);
         return;
@@ -425,7 +425,7 @@ void PutInputs(CalculatorFace& face, const CalculatorRecord& inputs)
                 face.setExperimentalValuesIndex(inputs.experimentalValues);
             break;
         case InputKind::List:
-            face.selectListItem(field.list, inputs.lists[static_cast<std::size_t>(field.list)],
+            face.selectListItem(field.list, inputs.listIndex(field.list),
                                 inputs.shownListText(field.list));
             break;
         }

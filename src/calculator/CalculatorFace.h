@@ -29,13 +29,13 @@ public:
     virtual int experimentalValuesIndex() const = 0;   // Field::ExperimentalValues's item
     virtual void setExperimentalValuesIndex(int index) = 0;
 
-    // ComboBox1..ComboBox5 as list 0..4: the selected item's index, -1 for
-    // none, and the text the list's field shows.
-    virtual int listIndex(int list) const = 0;
-    virtual std::string listText(int list) const = 0;
+    // A selection list (Field::OccupancyList ...): the selected item's
+    // index, -1 for none, and the text the list's field shows.
+    virtual int listIndex(ListField list) const = 0;
+    virtual std::string listText(ListField list) const = 0;
     // Chooses item `index` of a list, as the open list does; -1 leaves
     // `text` in its field with no item chosen, as typing it would.
-    virtual void selectListItem(int list, int index, std::string_view text) = 0;
+    virtual void selectListItem(ListField list, int index, std::string_view text) = 0;
 
     virtual void setRiskFontColour(Colour colour) = 0; // Field::Risk's font
     virtual void setRiskFontBold(bool bold) = 0;

@@ -22,29 +22,29 @@ CalculatorRecord CalculatorRecord::AtStart(const RegionalMarks& marks)
     put(TextField::InverseStrikes, "1");
     put(TextField::InverseRisk, "1");
     put(TextField::ScaledInverseStrikes, "1");
-    for (int list = 0; list < 5; ++list)
-        record.selectItem(list, FactorTables()[static_cast<std::size_t>(list)]->startIndex);
+    for (const ListField list : ListFields)
+        record.selectItem(list, FactorTables()[ListSlot(list)]->startIndex);
     return record;
 }
 
-void CalculatorRecord::selectItem(int list, int index, std::string text)
+void CalculatorRecord::selectItem(ListField list, int index, std::string text)
 {
-    const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
-    lists[static_cast<std::size_t>(list)] = index;
-    std::string& typed = typedListTexts[static_cast<std::size_t>(list)];
+    const FactorTable& table = *FactorTables()[ListSlot(list)];
+    lists[ListSlot(list)] = index;
+    std::string& typed = typedListTexts[ListSlot(list)];
     if (table.contains(index))
         typed.clear();
     else
         typed = std::move(text);
 }
 
-std::string_view CalculatorRecord::shownListText(int list) const
+std::string_view CalculatorRecord::shownListText(ListField list) const
 {
-    const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
-    const int index = lists[static_cast<std::size_t>(list)];
+    const FactorTable& table = *FactorTables()[ListSlot(list)];
+    const int index = lists[ListSlot(list)];
     if (table.contains(index))
         return table.items[static_cast<std::size_t>(index)].text;
-    return typedListTexts[static_cast<std::size_t>(list)];
+    return typedListTexts[ListSlot(list)];
 }
 
 void CalculatorRecord::AssignText(std::string& shown, std::string_view text)

@@ -16,10 +16,11 @@ struct CalculatorState {
     std::array<std::string, TextFieldCount> texts;
     bool measurements = false;
     int experimentalValues = 0;
-    std::array<int, 5> lists{};
-    // What a list with no item chosen shows in its field; empty while an
-    // item is chosen, whose text the list shows (shownListText).
-    std::array<std::string, 5> typedListTexts;
+    // Per list, by its slot (ListSlot): the item chosen, and what a list
+    // with no item chosen shows in its field; empty while an item is
+    // chosen, whose text the list shows (shownListText).
+    std::array<int, ListCount> lists{};
+    std::array<std::string, ListCount> typedListTexts;
     Colour riskColour = Colour::WindowText;
     bool riskBold = false;
     Colour statusColour = Colour::BtnText;
@@ -42,10 +43,10 @@ struct CalculatorRecord final : CalculatorState, CalculatorFace {
 
     // Selects item `index` of list `list` and shows its text, as a choice in
     // the open list does; -1 leaves `text` in the field with no item chosen.
-    void selectItem(int list, int index, std::string text = {});
+    void selectItem(ListField list, int index, std::string text = {});
 
     // The text list `list` shows: its item's, or what was typed.
-    std::string_view shownListText(int list) const;
+    std::string_view shownListText(ListField list) const;
 
     std::string_view text(TextField field) const override { return (*this)[field]; }
     void setText(TextField field, std::string_view text) override { AssignText((*this)[field], text); }
@@ -54,9 +55,12 @@ struct CalculatorRecord final : CalculatorState, CalculatorFace {
     void setUseMeasurements(bool checked) override { measurements = checked; }
     int experimentalValuesIndex() const override { return experimentalValues; }
     void setExperimentalValuesIndex(int index) override { experimentalValues = index; }
-    int listIndex(int list) const override { return lists[static_cast<std::size_t>(list)]; }
-    std::string listText(int list) const override { return std::string(shownListText(list)); }
-    void selectListItem(int list, int index, std::string_view text) override { selectItem(list, index, std::string(text)); }
+    int listIndex(ListField list) const override { return lists[ListSlot(list)]; }
+    std::string listText(ListField list) const override { return std::string(shownListText(list)); }
+    void selectListItem(ListField list, int index, std::string_view text) override
+    {
+        selectItem(list, index, std::string(text));
+    }
     void setRiskFontColour(Colour colour) override { riskColour = colour; }
     void setRiskFontBold(bool bold) override { riskBold = bold; }
     void setStatusColour(Colour colour) override { statusColour = colour; }

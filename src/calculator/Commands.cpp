@@ -168,16 +168,17 @@ private:
     double factorProduct()
     {
         const auto& tables = FactorTables();
-        int indices[5];
-        for (int list = 0; list < 5; ++list)
-            indices[list] = face_.listIndex(list);
-        double factors[5];
-        for (int list = 0; list < 5; ++list) {
-            const FactorTable& table = *tables[static_cast<std::size_t>(list)];
-            if (!table.contains(indices[list]))
+        int indices[ListCount];
+        for (const ListField list : ListFields)
+            indices[ListSlot(list)] = face_.listIndex(list);
+        double factors[ListCount];
+        for (const ListField list : ListFields) {
+            const std::size_t slot = ListSlot(list);
+            const FactorTable& table = *tables[slot];
+            if (!table.contains(indices[slot]))
                 throw Exception("The text \"" + face_.listText(list) + "\" is no item of the list \"" +
                                 std::string(table.hint) + "\"");
-            factors[list] = LookupFactor(table, indices[list]);
+            factors[slot] = LookupFactor(table, indices[slot]);
         }
         return step(ComputeStep::FactorProduct,
                     [&] { return FactorProduct(factors[0], factors[1], factors[2], factors[3], factors[4]); },

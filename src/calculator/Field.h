@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace lightning {
 
 // Every control of the main window, named by what it is for. The control
@@ -66,9 +68,9 @@ constexpr bool IsListField(Field field)
 {
     return field >= Field::OccupancyList && field <= Field::TopographyList;
 }
-constexpr int ListSlot(ListField list)
+constexpr std::size_t ListSlot(ListField list)
 {
-    return static_cast<int>(list) - static_cast<int>(Field::OccupancyList);
+    return static_cast<std::size_t>(static_cast<int>(list) - static_cast<int>(Field::OccupancyList));
 }
 constexpr ListField ListAt(int slot) { return static_cast<Field>(static_cast<int>(Field::OccupancyList) + slot); }
 inline constexpr ListField ListFields[ListCount] = {Field::OccupancyList, Field::ConstructionList,

@@ -39,7 +39,7 @@ std::array<InputField, std::size(InputOrder)> MakeFields()
             field.caption = TextFieldCaption(id);
         } else if (IsListField(id)) {
             field.kind = K::List;
-            field.list = ListSlot(id);
+            field.list = id;
             field.caption = control.caption;
         } else {
             // A tick, or the radio group on its item 1.
@@ -83,9 +83,9 @@ std::optional<bool> ReadFlagText(std::string_view text)
     return std::nullopt;
 }
 
-std::optional<int> FindListItem(int list, std::string_view value)
+std::optional<int> FindListItem(ListField list, std::string_view value)
 {
-    const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
+    const FactorTable& table = *FactorTables()[ListSlot(list)];
     const bool allDigits =
         !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (allDigits) {
@@ -117,7 +117,7 @@ void CopyInput(CalculatorRecord& to, const CalculatorRecord& from, const InputFi
             to.experimentalValues = from.experimentalValues;
         return;
     case InputKind::List: {
-        const auto list = static_cast<std::size_t>(field.list);
+        const std::size_t list = ListSlot(field.list);
         to.lists[list] = from.lists[list];
         to.typedListTexts[list] = from.typedListTexts[list];
         return;
@@ -149,7 +149,7 @@ bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_v
         }
         // What selectItem does for an item, without looking the item up
         // again: a batch selects five items a row.
-        const auto list = static_cast<std::size_t>(field.list);
+        const std::size_t list = ListSlot(field.list);
         record.lists[list] = *item;
         record.typedListTexts[list].clear();
         return true;

@@ -24,7 +24,7 @@ struct InputField {
     Field field{};      // the control that holds the input
     TextField text{};  // for InputKind::Text: field
     Flag flag{};       // for InputKind::Flag: field
-    int list = 0;      // for InputKind::List: the list's slot, 0..4
+    ListField list{};  // for InputKind::List: field
     std::string_view caption = {}; // the window's caption, the property's name for a list
     std::string_view unit = {};      // for --help: what a text counts in
     std::string_view startNote = {}; // for --help: why the start text is what it is
@@ -45,7 +45,7 @@ std::optional<bool> ReadFlagText(std::string_view text);
 // The item of a list that a value names: all digits is an item index
 // ("3"), anything else an item's exact text ("Hills"); nullopt when the
 // value names no item ("9" for a list of 4, "hills").
-std::optional<int> FindListItem(int list, std::string_view value);
+std::optional<int> FindListItem(ListField list, std::string_view value);
 
 // What a value that names no item means in a list: the text typed into its
 // field, which selects nothing.

@@ -26,7 +26,7 @@ void WriteInputsJson(JsonWriter& json, const CalculatorRecord& inputs)
             json.boolean(field.flag == Flag::UseMeasurements ? inputs.measurements : inputs.experimentalValues == 1);
             break;
         case InputKind::List: {
-            const int index = inputs.lists[static_cast<std::size_t>(field.list)];
+            const int index = inputs.listIndex(field.list);
             json.beginObject();
             json.key("index");
             if (index < 0)

@@ -50,9 +50,9 @@ void AppendLine(std::string& out, std::string_view name, std::string_view value)
     out += '\n';
 }
 
-std::string ListShown(const CalculatorRecord& record, int list)
+std::string ListShown(const CalculatorRecord& record, ListField list)
 {
-    const int index = record.lists[static_cast<std::size_t>(list)];
+    const int index = record.listIndex(list);
     const std::string text = ShownText(record.shownListText(list));
     return index == NoItem ? text + " (no item)" : text + " (item " + std::to_string(index) + ")";
 }

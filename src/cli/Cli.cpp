@@ -38,7 +38,7 @@ using T = TextField;
 
 const FactorTable& ListTable(const InputField& field)
 {
-    return *FactorTables()[static_cast<std::size_t>(field.list)];
+    return *FactorTables()[ListSlot(field.list)];
 }
 
 std::string Quote(std::string_view text)
@@ -90,7 +90,7 @@ std::string HelpDescription(const InputField& field)
     case K::List: {
         static constexpr std::string_view Ordinals[] = {"first", "second", "third", "fourth", "fifth"};
         const FactorTable& table = ListTable(field);
-        std::string line(Ordinals[field.list]);
+        std::string line(Ordinals[ListSlot(field.list)]);
         line += " list, items 0 to ";
         line += std::to_string(table.size() - 1);
         line += " (start ";

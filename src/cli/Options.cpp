@@ -137,7 +137,7 @@ void CheckInputValue(const InputField& field, std::string_view value)
         throw UsageError("--" + std::string(field.name) + ": " + Quoted(value) +
                          " is no tick value (yes, no, 1, 0, true, false, on, off)");
     if (field.kind == InputKind::List && !FindListItem(field.list, value)) {
-        const int last = FactorTables()[static_cast<std::size_t>(field.list)]->size() - 1;
+        const int last = FactorTables()[ListSlot(field.list)]->size() - 1;
         throw UsageError("--" + std::string(field.name) + ": " + Quoted(value) + " is no item of the list (0 to " +
                          std::to_string(last) + ", or an item's exact text)");
     }

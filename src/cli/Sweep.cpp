@@ -191,7 +191,7 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
         }
         ApplyInput(base, field, found->second);
         if (field.kind == InputKind::List)
-            fixedList[static_cast<std::size_t>(field.list)] = true;
+            fixedList[ListSlot(field.list)] = true;
     }
 
     // An odometer over the ranges, then the free lists.
@@ -224,9 +224,9 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
         window = base;
         for (std::size_t r = 0; r < ranges.size(); ++r)
             window[ranges[r].first->text] = ranges[r].second.text(place[r]);
-        for (std::size_t list = 0; list < 5; ++list)
-            if (!fixedList[list])
-                window.selectItem(static_cast<int>(list), static_cast<int>(place[ranges.size() + list]));
+        for (const ListField list : ListFields)
+            if (!fixedList[ListSlot(list)])
+                window.selectItem(list, static_cast<int>(place[ranges.size() + ListSlot(list)]));
 
         // The row shows its inputs as given, so the run gets its own copy.
         ran = window;
@@ -241,7 +241,7 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             AppendCsvField(line, window[ranges[r].first->text]);
             line += ',';
         }
-        for (int list = 0; list < 5; ++list) {
+        for (const ListField list : ListFields) {
             AppendCsvField(line, window.shownListText(list));
             line += ',';
         }

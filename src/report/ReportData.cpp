@@ -121,8 +121,8 @@ ReportData BuildReportData(const CalculatorRecord& inputs, const RegionalMarks& 
     for (const InputField& field : InputFields()) {
         if (field.kind != InputKind::List)
             continue;
-        const FactorTable& table = *FactorTables()[static_cast<std::size_t>(field.list)];
-        ChoiceList list{&field, static_cast<char>('A' + field.list), {}};
+        const FactorTable& table = *FactorTables()[ListSlot(field.list)];
+        ChoiceList list{&field, static_cast<char>('A' + ListSlot(field.list)), {}};
         for (int index = 0; index < table.size(); ++index) {
             CalculatorRecord run = inputs;
             run.selectItem(field.list, index);

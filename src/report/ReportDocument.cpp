@@ -97,9 +97,9 @@ ReportBlock InputsTable(const ReportData& data)
                                       Cell("")});
             break;
         case InputKind::List: {
-            const FactorTable& factors = *FactorTables()[static_cast<std::size_t>(field.list)];
+            const FactorTable& factors = *FactorTables()[ListSlot(field.list)];
             const int index = inputs.listIndex(field.list);
-            std::string letter(1, static_cast<char>('A' + field.list));
+            std::string letter(1, static_cast<char>('A' + ListSlot(field.list)));
             if (factors.contains(index)) {
                 const FactorItem& item = factors.items[static_cast<std::size_t>(index)];
                 table.rows.push_back({Cell(field.caption), Cell(std::string(item.text) + " (item " +

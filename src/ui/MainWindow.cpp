@@ -170,11 +170,6 @@ MainWindow::MainWindow(WindowCommands commands, HintTiming hintTiming) : command
 
 MainWindow::~MainWindow() = default;
 
-QWidget* MainWindow::control(QStringView name) const
-{
-    return findChild<QWidget*>(name.toString());
-}
-
 QWidget* MainWindow::control(Field field) const
 {
     return findChild<QWidget*>(Q(Control(field).name));

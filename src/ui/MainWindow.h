@@ -44,12 +44,11 @@ public:
     AssessmentActions& assessment() { return *assessment_; }
 
     // The control that shows a field. Its objectName is the design name
-    // of the field's row ("LabeledEdit9" for Field::Density); its parts are
-    // named after it: ".EditLabel", ".Item0", ".Panel0".
+    // of the field's row ("LabeledEdit9" for Field::Density); its parts,
+    // reached through the control's own accessors (LabeledEdit::editLabel,
+    // RadioGroup::item, StatusBar::panel), are named after it: ".EditLabel",
+    // ".Item0", ".Panel0".
     QWidget* control(Field field) const;
-    // A control or a part of one by its objectName ("RadioGroup1.Item0"),
-    // or nullptr.
-    QWidget* control(QStringView name) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

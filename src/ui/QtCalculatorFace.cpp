@@ -56,9 +56,9 @@ AutoSizeLabel* QtCalculatorFace::label(TextField field) const
     return qobject_cast<AutoSizeLabel*>(window_.control(field));
 }
 
-AutoCompleteComboBox* QtCalculatorFace::list(int index) const
+AutoCompleteComboBox* QtCalculatorFace::listBox(ListField list) const
 {
-    return qobject_cast<AutoCompleteComboBox*>(window_.control(ListAt(index)));
+    return qobject_cast<AutoCompleteComboBox*>(window_.control(list));
 }
 
 std::string_view QtCalculatorFace::text(TextField field) const
@@ -104,9 +104,9 @@ void QtCalculatorFace::setExperimentalValuesIndex(int index)
         group->setItemIndex(index);
 }
 
-void QtCalculatorFace::selectListItem(int index, int item, std::string_view text)
+void QtCalculatorFace::selectListItem(ListField list, int item, std::string_view text)
 {
-    QComboBox* box = list(index);
+    QComboBox* box = listBox(list);
     if (item >= 0 && item < box->count()) {
         if (box->currentIndex() != item)
             box->setCurrentIndex(item);
@@ -116,14 +116,14 @@ void QtCalculatorFace::selectListItem(int index, int item, std::string_view text
     box->setEditText(FromUtf8(text));
 }
 
-int QtCalculatorFace::listIndex(int index) const
+int QtCalculatorFace::listIndex(ListField list) const
 {
-    return list(index)->currentIndex();
+    return listBox(list)->currentIndex();
 }
 
-std::string QtCalculatorFace::listText(int index) const
+std::string QtCalculatorFace::listText(ListField list) const
 {
-    return ToUtf8(list(index)->currentText());
+    return ToUtf8(listBox(list)->currentText());
 }
 
 void QtCalculatorFace::setRiskFontColour(Colour colour)

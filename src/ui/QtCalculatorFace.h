@@ -35,9 +35,9 @@ public:
     void setUseMeasurements(bool checked) override;
     int experimentalValuesIndex() const override;
     void setExperimentalValuesIndex(int index) override;
-    int listIndex(int list) const override;
-    std::string listText(int list) const override;
-    void selectListItem(int list, int index, std::string_view text) override;
+    int listIndex(ListField list) const override;
+    std::string listText(ListField list) const override;
+    void selectListItem(ListField list, int index, std::string_view text) override;
     void setRiskFontColour(Colour colour) override;
     void setRiskFontBold(bool bold) override;
     void setStatusColour(Colour colour) override;
@@ -47,7 +47,7 @@ public:
 private:
     QLineEdit* edit(TextField field) const;
     AutoSizeLabel* label(TextField field) const;
-    AutoCompleteComboBox* list(int index) const;
+    AutoCompleteComboBox* listBox(ListField list) const;
 
     MainWindow& window_;
     // The texts last asked for, in UTF-8.

@@ -23,8 +23,8 @@ int main(int argc, char** argv)
         QTimer::singleShot(100, &window, [&] {
             // "Length" is no number: the dialog comes, OK closes it.
             lightning::SetRegionalMarks({.decimal = ".", .group = ","});
-            qobject_cast<QLineEdit*>(window.control(u"LabeledEdit9"))->setText(QStringLiteral("2.5"));
-            qobject_cast<QLineEdit*>(window.control(u"LabeledEdit6"))->setText(QStringLiteral("x"));
+            qobject_cast<QLineEdit*>(window.control(lightning::Field::Density))->setText(QStringLiteral("2.5"));
+            qobject_cast<QLineEdit*>(window.control(lightning::Field::Length))->setText(QStringLiteral("x"));
             QTimer::singleShot(100, &window, [&] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     dialogSeen = true;

@@ -25,17 +25,18 @@ int main(int argc, char** argv)
     QString startDensity, density, thunderDays;
     const int exitCode = lightning::RunProgram(argc, argv, [&](lightning::MainWindow& window) {
         QTimer::singleShot(100, &window, [&] {
-            const auto edit = [&](const char16_t* name) { return qobject_cast<QLineEdit*>(window.control(name)); };
-            startDensity = edit(u"LabeledEdit9")->text();
-            for (const auto& [name, text] : {std::pair{u"LabeledEdit1", "30"}, std::pair{u"LabeledEdit6", "10"},
-                                             std::pair{u"LabeledEdit8", "10"}, std::pair{u"LabeledEdit7", "5"}}) {
-                edit(name)->setFocus();
-                edit(name)->selectAll();
-                QTest::keyClicks(edit(name), QString::fromLatin1(text));
+            using lightning::Field;
+            const auto edit = [&](Field field) { return qobject_cast<QLineEdit*>(window.control(field)); };
+            startDensity = edit(Field::Density)->text();
+            for (const auto& [field, text] : {std::pair{Field::ThunderDays, "30"}, std::pair{Field::Length, "10"},
+                                              std::pair{Field::Width, "10"}, std::pair{Field::Height, "5"}}) {
+                edit(field)->setFocus();
+                edit(field)->selectAll();
+                QTest::keyClicks(edit(field), QString::fromLatin1(text));
             }
             QTest::keyClick(window.windowHandle(), Qt::Key_Return);
-            density = edit(u"LabeledEdit9")->text();
-            thunderDays = edit(u"LabeledEdit1")->text();
+            density = edit(Field::Density)->text();
+            thunderDays = edit(Field::ThunderDays)->text();
             window.windowHandle()->close();
         });
     });

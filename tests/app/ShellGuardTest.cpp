@@ -68,7 +68,7 @@ private slots:
             .computeRisks = [this](CalculatorFace&) {
                 ++computed_;
                 if (grab_)
-                    window_->control(u"BitBtn1")->grabMouse();
+                    window_->control(Field::ComputeButton)->grabMouse();
                 RaiseError(raise_);
             },
             .resetValues = [this](CalculatorFace&) { ++reset_; },
@@ -110,10 +110,10 @@ private slots:
         QCOMPARE(QString::fromStdString(errors.messages[0]), message);
         QCOMPARE(CurrentControlWord(), LoadedControlWord);
         // The window goes on taking input.
-        test::Click(*window_, window_->control(u"BitBtn1"));
+        test::Click(*window_, window_->control(Field::ComputeButton));
         QCOMPARE(computed_, 2);
         QCOMPARE(errors.messages.size(), std::size_t{2});
-        QCOMPARE(QApplication::focusWidget(), window_->control(u"BitBtn1"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::ComputeButton));
     }
 
     void an_error_ends_the_mouse_capture()
@@ -121,7 +121,7 @@ private slots:
         test::ErrorRecorder errors;
         grab_ = true;
         raise_ = Raise::ConvertError;
-        test::Click(*window_, window_->control(u"BitBtn1"));
+        test::Click(*window_, window_->control(Field::ComputeButton));
         grab_ = false;
         QCOMPARE(errors.messages.size(), std::size_t{1});
         QVERIFY(QWidget::mouseGrabber() == nullptr);
@@ -132,22 +132,23 @@ private slots:
         QTest::addColumn<int>("raise");
         QTest::addColumn<bool>("byClick");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<Field>("focusAfter");
         QTest::newRow("Enter in an edit, EZeroDivide")
-            << int(Raise::ZeroDivide) << false << "Floating point division by zero." << "LabeledEdit1";
+            << int(Raise::ZeroDivide) << false << "Floating point division by zero." << Field::ThunderDays;
         QTest::newRow("click on Compute Risks, EConvertError")
-            << int(Raise::ConvertError) << true << "'x' is not a valid floating point value." << "BitBtn1";
+            << int(Raise::ConvertError) << true << "'x' is not a valid floating point value."
+            << Field::ComputeButton;
         QTest::newRow("Enter in an edit, EInvalidOp")
-            << int(Raise::InvalidOp) << false << "Invalid floating point operation." << "LabeledEdit1";
+            << int(Raise::InvalidOp) << false << "Invalid floating point operation." << Field::ThunderDays;
     }
     void error_dialog_has_the_title_the_error_icon_one_ok_and_the_full_stop()
     {
         QFETCH(int, raise);
         QFETCH(bool, byClick);
         QFETCH(QString, text);
-        QFETCH(QString, focusAfter);
+        QFETCH(Field, focusAfter);
         raise_ = static_cast<Raise>(raise);
-        QTRY_COMPARE(QApplication::focusWidget(), window_->control(u"LabeledEdit1"));
+        QTRY_COMPARE(QApplication::focusWidget(), window_->control(Field::ThunderDays));
 
         DialogSeen seen;
         int resetWhileOpen = -1;
@@ -166,7 +167,7 @@ private slots:
             seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
             // The main window takes no input while the box is open: a click
             // as the desktop delivers it, to the window at the button.
-            QWidget* reset = window_->control(u"Button1");
+            QWidget* reset = window_->control(Field::ResetButton);
             QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
                               reset->mapTo(window_.get(), reset->rect().center()));
             test::Press(*window_, Qt::Key_Return);
@@ -175,7 +176,7 @@ private slots:
         });
         poll.start();
         if (byClick)
-            test::Click(*window_, window_->control(u"BitBtn1"));
+            test::Click(*window_, window_->control(Field::ComputeButton));
         else
             test::Press(*window_, Qt::Key_Return);
         poll.stop();

@@ -41,8 +41,8 @@ TEST(Assessment, keeps_every_input_as_typed_and_the_details_through_a_round_trip
         saved.inputs[F::ThundersPerYear] = "ten \"strikes\" \\ ünïcode";
         saved.inputs.measurements = true;
         saved.inputs.experimentalValues = 1;
-        saved.inputs.selectItem(0, 5);
-        saved.inputs.selectItem(4, -1, "Hil");
+        saved.inputs.selectItem(Field::OccupancyList, 5);
+        saved.inputs.selectItem(Field::TopographyList, -1, "Hil");
         saved.details = {"Tower <B> & \"C\"", "Rua 1, São Paulo", "ACME", "J. Doe", "line 1\nline 2\ttabbed"};
         saved.computed = true;
 
@@ -285,7 +285,8 @@ TEST(Assessment, refuses_to_write_what_it_would_not_read_back)
     const Case cases[] = {
         {"a tab in a number", [](Assessment& a) { a.inputs[F::ThunderDays] = "3\t0"; },
          "not saved: inputs.thunder-days: holds a control character"},
-        {"an escape in a typed list text", [](Assessment& a) { a.inputs.selectItem(4, -1, "Hil\x1b[2J"); },
+        {"an escape in a typed list text",
+         [](Assessment& a) { a.inputs.selectItem(Field::TopographyList, -1, "Hil\x1b[2J"); },
          "not saved: inputs.topography.text: holds a control character"},
         {"a line break in the building", [](Assessment& a) { a.details.building = "a\nb"; },
          "not saved: details.building: holds a control character"},

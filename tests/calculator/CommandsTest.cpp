@@ -119,7 +119,7 @@ TEST(ComputeRisks, marks_the_double_nearest_a_thousandth_as_needed)
     record[F::Width] = "15";
     record[F::Height] = "10";
     for (const auto& [list, index] : {std::pair{0, 2}, {1, 3}, {2, 2}, {3, 1}, {4, 1}})
-        record.selectItem(list, index);
+        record.selectItem(ListAt(list), index);
     ComputeRisks(record, PointMarks);
     ExpectOutputs(record, {"13 ", "1.000", "1000.000", "0.001000 ", "0.00100  ", "0.00100000", "1000.00", "1,000",
                            "10,000,000", Colour::Red, Colour::Red, Needed, Inexpensive});
@@ -141,14 +141,14 @@ TEST(ComputeRisks, turns_the_status_colour_back_after_a_needed_run)
 {
     CalculatorRecord record = WorkedInputs(PointMarks);
     for (const auto& [list, index] : {std::pair{0, 5}, {1, 6}, {2, 4}, {3, 2}, {4, 3}})
-        record.selectItem(list, index);
+        record.selectItem(ListAt(list), index);
     record[F::ThunderDays] = "40";
     ComputeRisks(record, PointMarks);
     EXPECT_EQ(record.statusColour, Colour::Red);
     EXPECT_EQ(record[F::Risk], "0.02372264");
     EXPECT_EQ(record.riskColour, Colour::Red);
 
-    for (int list = 0; list < 5; ++list)
+    for (const ListField list : ListFields)
         record.selectItem(list, 0);
     ComputeRisks(record, PointMarks);
     EXPECT_EQ(record.statusColour, Colour::BtnText);
@@ -229,7 +229,7 @@ TEST(ComputeRisks, stops_at_the_failing_step_and_keeps_what_it_wrote)
          "Floating point overflow",
          [](const CalculatorRecord&, CalculatorRecord& e) { e[F::Density] = "2.808"; }},
         {"a list with no item chosen",
-         [](CalculatorRecord& r) { r.selectItem(4, -1, "q"); },
+         [](CalculatorRecord& r) { r.selectItem(Field::TopographyList, -1, "q"); },
          "The text \"q\" is no item of the list \"Topografia\"",
          [](const CalculatorRecord&, CalculatorRecord& e) {
              e[F::Density] = "2.808";
@@ -375,7 +375,7 @@ TEST(ComputeRisks, tells_an_observer_each_step_with_its_operands_and_result)
         {"measurements failing", [](CalculatorRecord& r) { r.measurements = true; r[F::ThundersPerYear] = "12"; },
          {"MeasuredNg(12L 0L) = ?"}},
         {"a read failing after a step", [](CalculatorRecord& r) { r[F::Height] = "5m"; }, {"Ng(30L) = 2.80842"}},
-        {"a list with no item", [](CalculatorRecord& r) { r.selectItem(2, -1, "q"); },
+        {"a list with no item", [](CalculatorRecord& r) { r.selectItem(Field::ContentsList, -1, "q"); },
          {"Ng(30L) = 2.80842", "Ae(10 10 5) = 300", "Ac(300) = 0.0003", "N(0.0003 2.80842) = 0.000842525"}},
         {"length 0", [](CalculatorRecord& r) { r[F::Length] = "0"; },
          {"Ng(30L) = 2.80842", "Ae(0 10 5) = 100", "Ac(100) = 0.0001", "N(0.0001 2.80842) = 0.000280842",

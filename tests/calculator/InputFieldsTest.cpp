@@ -55,8 +55,11 @@ TEST(InputFields, are_views_of_their_controls_rows)
         EXPECT_EQ(Control(c.field).name, c.design);
         EXPECT_EQ(Control(c.field).option, c.name);
     }
-    EXPECT_EQ(FindInputField("occupancy")->list, 0);
-    EXPECT_EQ(FindInputField("topography")->list, 4);
+    EXPECT_EQ(FindInputField("occupancy")->list, Field::OccupancyList);
+    EXPECT_EQ(FindInputField("topography")->list, Field::TopographyList);
+    // The slot of a list indexes FactorTables(): the factors multiply in this order.
+    EXPECT_EQ(ListSlot(FindInputField("occupancy")->list), 0u);
+    EXPECT_EQ(ListSlot(FindInputField("topography")->list), 4u);
     EXPECT_EQ(FindInputField("length")->unit, "m");
 }
 
@@ -75,24 +78,24 @@ TEST(InputFields, find_a_list_item_by_index_or_exact_text)
 {
     const struct Case {
         const char* name;
-        int list;
+        ListField list;
         const char* value;
         std::optional<int> item;
     } cases[] = {
-        {"first index", 0, "0", 0},
-        {"last index", 0, "5", 5},
-        {"index past the end", 0, "6", std::nullopt},
-        {"leading zero", 4, "03", 3},
-        {"long run of digits", 4, "00000000000000000000000003", std::nullopt},
-        {"huge index", 1, "99999999999999999999", std::nullopt},
-        {"exact text", 4, "Hills", 1},
-        {"text with two blanks", 4, "300m > Mountain  < 900m", 2},
-        {"text with one blank only", 4, "300m > Mountain < 900m", std::nullopt},
-        {"other case", 4, "hills", std::nullopt},
-        {"text of another list", 0, "Hills", std::nullopt},
-        {"negative index", 3, "-1", std::nullopt},
-        {"empty", 3, "", std::nullopt},
-        {"index with a blank", 3, " 1", std::nullopt},
+        {"first index", Field::OccupancyList, "0", 0},
+        {"last index", Field::OccupancyList, "5", 5},
+        {"index past the end", Field::OccupancyList, "6", std::nullopt},
+        {"leading zero", Field::TopographyList, "03", 3},
+        {"long run of digits", Field::TopographyList, "00000000000000000000000003", std::nullopt},
+        {"huge index", Field::ConstructionList, "99999999999999999999", std::nullopt},
+        {"exact text", Field::TopographyList, "Hills", 1},
+        {"text with two blanks", Field::TopographyList, "300m > Mountain  < 900m", 2},
+        {"text with one blank only", Field::TopographyList, "300m > Mountain < 900m", std::nullopt},
+        {"other case", Field::TopographyList, "hills", std::nullopt},
+        {"text of another list", Field::OccupancyList, "Hills", std::nullopt},
+        {"negative index", Field::LocationList, "-1", std::nullopt},
+        {"empty", Field::LocationList, "", std::nullopt},
+        {"index with a blank", Field::LocationList, " 1", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,18 +121,18 @@ TEST(InputFields, put_values_into_the_window_as_typed)
     EXPECT_EQ(record[TextField::Height], " 5,5 ") << "texts go in untouched";
 
     EXPECT_TRUE(ApplyInput(record, *FindInputField("topography"), "Hills"));
-    EXPECT_EQ(record.lists[4], 1);
-    EXPECT_EQ(record.shownListText(4), "Hills");
+    EXPECT_EQ(record.listIndex(Field::TopographyList), 1);
+    EXPECT_EQ(record.shownListText(Field::TopographyList), "Hills");
 
     EXPECT_TRUE(ApplyInput(record, *FindInputField("occupancy"), "9"));
-    EXPECT_EQ(record.lists[0], NoItem) << "no item: the value stays in the list's field";
-    EXPECT_EQ(record.shownListText(0), "9");
+    EXPECT_EQ(record.listIndex(Field::OccupancyList), NoItem) << "no item: the value stays in the list's field";
+    EXPECT_EQ(record.shownListText(Field::OccupancyList), "9");
     CalculatorRecord chosen = record;
     EXPECT_TRUE(ApplyInput(chosen, *FindInputField("occupancy"), "1"));
     CalculatorRecord selected = record;
-    selected.selectItem(0, 1);
+    selected.selectItem(Field::OccupancyList, 1);
     EXPECT_TRUE(chosen == selected) << "an item after a typed text: as chosen in the open list";
-    EXPECT_EQ(chosen.shownListText(0), FactorTables()[0]->items[1].text);
+    EXPECT_EQ(chosen.shownListText(Field::OccupancyList), FactorTables()[0]->items[1].text);
 
     EXPECT_TRUE(ApplyInput(record, *FindInputField("abstract-values"), "yes"));
     EXPECT_EQ(record.experimentalValues, 1);

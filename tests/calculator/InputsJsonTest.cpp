@@ -45,7 +45,7 @@ TEST(InputsJson, the_assessment_file_reads_back_as_the_json_library_writes_it)
              a.computed = true;
          }},
         {"typed list text, ticks and details", {"\u066B", "\u066C"}, [](Assessment& a) {
-             a.inputs.selectItem(4, -1, "Hil \"l\" \\ s/");
+             a.inputs.selectItem(Field::TopographyList, -1, "Hil \"l\" \\ s/");
              a.inputs.measurements = true;
              a.inputs.experimentalValues = 1;
              a.details = {"Tower <B> & \"C\"", "Rua 1, S\u00e3o Paulo", "\U0001F600", "", "a\tb\r\nc\u2028"};

@@ -164,7 +164,7 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
         {"lists at their last items", Point,
          [](CalculatorRecord& r) {
              for (const auto& [list, index] : {std::pair{0, 5}, {1, 6}, {2, 4}, {3, 2}, {4, 3}})
-                 r.selectItem(list, index);
+                 r.selectItem(ListAt(list), index);
          },
          "1 / N", ""},
         {"every dimension 0", Point,
@@ -189,7 +189,7 @@ TEST(Breakdown, holds_the_very_figures_the_command_writes_and_fails_where_it_fai
          ""},
         {"density no number", Point, [](CalculatorRecord& r) { r.setText(F::Density, "0,0"); }, "",
          "'0,0' is not a valid floating point value."},
-        {"a list with no item", Point, [](CalculatorRecord& r) { r.selectItem(4, -1, "q"); }, "N",
+        {"a list with no item", Point, [](CalculatorRecord& r) { r.selectItem(Field::TopographyList, -1, "q"); }, "N",
          "The text \"q\" is no item of the list \"Topografia\""},
         {"an area beyond the double range", Point,
          [](CalculatorRecord& r) {

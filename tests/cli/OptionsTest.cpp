@@ -172,7 +172,7 @@ TEST(Options, start_from_the_window_at_start_with_the_inputs_put_in)
     const CalculatorRecord given =
         StartRecord(Parse({"compute", "--height", "5", "--height", "7", "--location", "2"}), std::nullopt, marks);
     EXPECT_EQ(given[TextField::Height], "7");
-    EXPECT_EQ(given.lists[3], 2);
+    EXPECT_EQ(given.listIndex(Field::LocationList), 2);
 }
 
 } // namespace

@@ -99,10 +99,10 @@ CalculatorRecord ByHand(const Case& c)
             record.measurements = input.value == "yes" || input.value == "1";
         if (input.name == "abstract-values")
             record.experimentalValues = input.value == "yes" ? 1 : 0;
-        for (int list = 0; list < 5; ++list) {
-            if (input.name != lists[list])
+        for (const ListField list : ListFields) {
+            if (input.name != lists[ListSlot(list)])
                 continue;
-            const FactorTable& table = *FactorTables()[static_cast<std::size_t>(list)];
+            const FactorTable& table = *FactorTables()[ListSlot(list)];
             for (int i = 0; i < table.size(); ++i)
                 if (std::to_string(i) == input.value || table.items[static_cast<std::size_t>(i)].text == input.value)
                     record.selectItem(list, i);

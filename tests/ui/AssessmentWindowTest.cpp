@@ -62,8 +62,8 @@ Assessment Building(const RegionalMarks& marks)
 {
     Assessment assessment = test::WorkedAssessment(marks);
     assessment.inputs[F::Height] = "2" + marks.decimal + "5";
-    assessment.inputs.selectItem(4, 1);
-    assessment.inputs.selectItem(2, 3);
+    assessment.inputs.selectItem(Field::TopographyList, 1);
+    assessment.inputs.selectItem(Field::ContentsList, 3);
     assessment.details = {"Tower", "Main St 1", "ACME", "J. Doe", "two\nlines"};
     assessment.computed = true;
     return assessment;
@@ -110,8 +110,8 @@ private slots:
         QVERIFY(window_->assessment().open(path));
         CalculatorFace& face = window_->face();
         QCOMPARE(std::string(face.text(F::Height)), "2" + marks.decimal + "5");
-        QCOMPARE(face.listIndex(2), 3);
-        QCOMPARE(face.listIndex(4), 1);
+        QCOMPARE(face.listIndex(Field::ContentsList), 3);
+        QCOMPARE(face.listIndex(Field::TopographyList), 1);
         QCOMPARE(window_->assessment().details().notes, std::string("two\nlines"));
 
         // The window shows what the plain record shows for the same inputs.
@@ -124,11 +124,11 @@ private slots:
         // chosen, and the figures are those of a window just opened.
         Assessment typed = Building(other);
         typed.computed = false;
-        typed.inputs.selectItem(2, -1, "Strat");
+        typed.inputs.selectItem(Field::ContentsList, -1, "Strat");
         WriteText(path, WriteAssessment(typed));
         QVERIFY(window_->assessment().open(path));
-        QCOMPARE(face.listText(2), std::string("Strat"));
-        QCOMPARE(face.listIndex(2), -1);
+        QCOMPARE(face.listText(Field::ContentsList), std::string("Strat"));
+        QCOMPARE(face.listIndex(Field::ContentsList), -1);
         QCOMPARE(std::string(face.text(F::Risk)), std::string());
         QCOMPARE(std::string(face.text(F::InverseRisk)), std::string("1"));
     }
@@ -140,7 +140,7 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("round.lrisk"));
         WriteText(path, WriteAssessment(Building(CurrentRegionalMarks())));
         QVERIFY(window_->assessment().open(path));
-        window_->control(u"LabeledEdit7")->setFocus(Qt::TabFocusReason);
+        window_->control(Field::Height)->setFocus(Qt::TabFocusReason);
         test::Type(*window_, QStringLiteral("7"));
         test::Press(*window_, Qt::Key_Return);
         const std::string risk(window_->face().text(F::Risk));
@@ -484,7 +484,7 @@ private slots:
                                      QStringLiteral("&Export report…\tCtrl+E"),
                                      QStringLiteral("&Print report…\tCtrl+P")}));
         test::ErrorRecorder errors;
-        window_->control(u"LabeledEdit1")->setFocus(Qt::TabFocusReason);
+        window_->control(Field::ThunderDays)->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Return);
         QCOMPARE(errors.messages.size(), std::size_t{1});
         QVERIFY2(errors.messages[0] == "Floating point division by zero", errors.messages[0].c_str());

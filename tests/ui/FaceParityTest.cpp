@@ -63,13 +63,12 @@ private slots:
                 face.setText(InputOrder[i], c.inputs[i]);
             }
             record.measurements = c.measurements;
-            qobject_cast<QCheckBox*>(window.control(u"CheckBox1"))->setChecked(c.measurements);
+            qobject_cast<QCheckBox*>(window.control(Field::UseMeasurements))->setChecked(c.measurements);
             record.experimentalValues = c.experimentalValues;
-            qobject_cast<RadioGroup*>(window.control(u"RadioGroup1"))->setItemIndex(c.experimentalValues);
-            for (int list = 0; list < 5; ++list) {
-                auto* combo =
-                    qobject_cast<AutoCompleteComboBox*>(window.control(QStringLiteral("ComboBox%1").arg(list + 1)));
-                const int index = c.lists[static_cast<std::size_t>(list)];
+            qobject_cast<RadioGroup*>(window.control(Field::ExperimentalValues))->setItemIndex(c.experimentalValues);
+            for (const ListField list : ListFields) {
+                auto* combo = qobject_cast<AutoCompleteComboBox*>(window.control(list));
+                const int index = c.lists[ListSlot(list)];
                 record.selectItem(list, index, index < 0 ? "q" : "");
                 combo->setCurrentIndex(index);
                 if (index < 0)
@@ -86,12 +85,12 @@ private slots:
                 QVERIFY2(face.text(field) == record.text(field),
                          name + ": text " + QByteArray::number(i) + " \"" + QByteArray(face.text(field).data(), static_cast<qsizetype>(face.text(field).size())) + "\"");
             }
-            for (int list = 0; list < 5; ++list) {
+            for (const ListField list : ListFields) {
                 QVERIFY2(face.listIndex(list) == record.listIndex(list), name);
                 QVERIFY2(face.listText(list) == record.listText(list), name);
             }
             const QPalette palette = window.palette();
-            auto* risk = qobject_cast<QLineEdit*>(window.control(u"LabeledEdit5"));
+            auto* risk = qobject_cast<QLineEdit*>(window.control(Field::Risk));
             QVERIFY2(risk->palette().color(QPalette::Active, QPalette::Text) == ToQColor(record.riskColour, palette),
                      name);
             QVERIFY2(risk->font().bold() == record.riskBold, name);

@@ -1,6 +1,8 @@
 // Hints: which text each place shows, and when the pop-up comes and goes.
 // The timings are checked with wide margins around the designed delays.
 
+#include <optional>
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QtTest>
@@ -32,39 +34,41 @@ private slots:
 
     void each_place_shows_its_hint_data()
     {
-        QTest::addColumn<QString>("place"); // a control's name, or "" for the bare window
+        QTest::addColumn<std::optional<test::Part>>("place"); // none: the bare window
         QTest::addColumn<QString>("hint");
-        QTest::newRow("Thunder Days edit") << "LabeledEdit1" << "#of Thunder days from NASA, ceraunycs maps, etc";
-        QTest::newRow("its caption Thunder Days") << "LabeledEdit1.EditLabel" << WindowHint;
-        QTest::newRow("N edit") << "LabeledEdit4" << "# of stikes / Km²";
-        QTest::newRow("Risk edit has none") << "LabeledEdit5" << WindowHint;
-        QTest::newRow("Size of your area") << "LabeledEdit11" << "Size Km² used to compute thunders/year";
-        QTest::newRow("Topografia list") << "ComboBox5" << "Topografia";
-        QTest::newRow("Tipo de Ocupação list") << "ComboBox1" << "Tipo de Ocupação";
-        QTest::newRow("OR label") << "Label8" << WindowHint;
-        QTest::newRow("group box") << "GroupBox1" << WindowHint;
-        QTest::newRow("Use this") << "CheckBox1" << WindowHint;
-        QTest::newRow("radio item") << "RadioGroup1.Item1" << WindowHint;
-        QTest::newRow("radio group") << "RadioGroup1" << WindowHint;
-        QTest::newRow("Compute Risks") << "BitBtn1" << WindowHint;
-        QTest::newRow("Reset Values") << "Button1" << WindowHint;
-        QTest::newRow("status bar") << "StatusBar1.Panel0" << WindowHint;
-        QTest::newRow("bare window") << "" << WindowHint;
+        using P = std::optional<test::Part>;
+        QTest::newRow("Thunder Days edit") << P(Field::ThunderDays)
+                                           << "#of Thunder days from NASA, ceraunycs maps, etc";
+        QTest::newRow("its caption Thunder Days") << P(test::EditLabelOf(Field::ThunderDays)) << WindowHint;
+        QTest::newRow("N edit") << P(Field::N) << "# of stikes / Km²";
+        QTest::newRow("Risk edit has none") << P(Field::Risk) << WindowHint;
+        QTest::newRow("Size of your area") << P(Field::AreaSize) << "Size Km² used to compute thunders/year";
+        QTest::newRow("Topografia list") << P(Field::TopographyList) << "Topografia";
+        QTest::newRow("Tipo de Ocupação list") << P(Field::OccupancyList) << "Tipo de Ocupação";
+        QTest::newRow("OR label") << P(Field::Or) << WindowHint;
+        QTest::newRow("group box") << P(Field::Measurements) << WindowHint;
+        QTest::newRow("Use this") << P(Field::UseMeasurements) << WindowHint;
+        QTest::newRow("radio item") << P(test::ItemOf(Field::ExperimentalValues, 1)) << WindowHint;
+        QTest::newRow("radio group") << P(Field::ExperimentalValues) << WindowHint;
+        QTest::newRow("Compute Risks") << P(Field::ComputeButton) << WindowHint;
+        QTest::newRow("Reset Values") << P(Field::ResetButton) << WindowHint;
+        QTest::newRow("status bar") << P(test::PanelOf(0)) << WindowHint;
+        QTest::newRow("bare window") << P() << WindowHint;
     }
     void each_place_shows_its_hint()
     {
-        QFETCH(QString, place);
+        QFETCH(std::optional<test::Part>, place);
         QFETCH(QString, hint);
         // Short delays: this test is about the texts.
         open({.showDelayMs = 10, .reshowDelayMs = 0, .hideDelayMs = 60000});
         QPoint point(280, 140); // between the buttons and the lists: no control
-        if (!place.isEmpty()) {
-            QWidget* widget = window_->control(place);
-            QVERIFY2(widget != nullptr, qPrintable(place));
+        if (place) {
+            QWidget* widget = test::Find(*window_, *place);
+            QVERIFY(widget != nullptr);
             point = CentreInWindow(*window_, widget);
-            if (place == u"GroupBox1")
+            if (widget == window_->control(Field::Measurements))
                 point = widget->mapTo(window_.get(), QPoint(widget->width() - 3, widget->height() - 3));
-            if (place == u"RadioGroup1")
+            if (widget == window_->control(Field::ExperimentalValues))
                 point = widget->mapTo(window_.get(), QPoint(4, widget->height() - 4));
         }
         QVERIFY(window_->childAt(point) != nullptr);
@@ -79,7 +83,7 @@ private slots:
         open({});
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(u"LabeledEdit6")));
+        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(Field::Length)));
         QCoreApplication::processEvents();
         QVERIFY(!popup()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(popup()->isVisible(), 3000);
@@ -87,7 +91,7 @@ private slots:
         QVERIFY2(shownAfter >= 450 && shownAfter < 1500, qPrintable(QString::number(shownAfter)));
         QCOMPARE(popup()->text(), QStringLiteral("Length of building"));
         // Just below the pointer.
-        const QPoint pointer = window_->mapToGlobal(CentreInWindow(*window_, window_->control(u"LabeledEdit6")));
+        const QPoint pointer = window_->mapToGlobal(CentreInWindow(*window_, window_->control(Field::Length)));
         QVERIFY(popup()->geometry().top() > pointer.y());
         clock.restart();
         QTRY_VERIFY_WITH_TIMEOUT(!popup()->isVisible(), 6000);
@@ -98,11 +102,11 @@ private slots:
     void moving_to_another_control_while_shown_shows_its_hint_at_once()
     {
         open({});
-        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(u"LabeledEdit6")));
+        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(Field::Length)));
         QTRY_VERIFY_WITH_TIMEOUT(popup()->isVisible(), 3000);
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(u"LabeledEdit8")));
+        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(Field::Width)));
         QTRY_COMPARE_WITH_TIMEOUT(popup()->text(), QStringLiteral("Width of building"), 3000);
         QVERIFY(popup()->isVisible());
         QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
@@ -118,7 +122,7 @@ private slots:
     {
         QFETCH(bool, click);
         open({});
-        QWidget* edit = window_->control(u"LabeledEdit6");
+        QWidget* edit = window_->control(Field::Length);
         QTest::mouseMove(window_.get(), CentreInWindow(*window_, edit));
         QTRY_VERIFY_WITH_TIMEOUT(popup()->isVisible(), 3000);
         if (click)
@@ -128,7 +132,7 @@ private slots:
         QVERIFY(!popup()->isVisible());
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(u"LabeledEdit7")));
+        QTest::mouseMove(window_.get(), CentreInWindow(*window_, window_->control(Field::Height)));
         QCoreApplication::processEvents();
         QVERIFY(!popup()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(popup()->isVisible(), 3000);

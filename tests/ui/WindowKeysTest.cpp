@@ -34,7 +34,7 @@ private slots:
             .resetValues = [this](CalculatorFace&) { ++reset_; },
         });
         QVERIFY(test::ShowActive(*window_));
-        QTRY_COMPARE(QApplication::focusWidget(), window_->control(u"LabeledEdit1"));
+        QTRY_COMPARE(QApplication::focusWidget(), window_->control(Field::ThunderDays));
     }
     void cleanup()
     {
@@ -44,44 +44,45 @@ private slots:
 
     void tab_visits_the_controls_in_order_and_shift_tab_goes_back()
     {
-        const QStringList forward = {
-            "LabeledEdit6", "LabeledEdit8", "LabeledEdit7", "ComboBox1", "ComboBox2", "ComboBox3",
-            "ComboBox4", "ComboBox5", "BitBtn1", "LabeledEdit3", "LabeledEdit4", "LabeledEdit5",
-            "LabeledEdit9", "LabeledEdit10", "LabeledEdit2", "LabeledEdit11", "CheckBox1", "Button1",
-            "RadioGroup1.Item0", "LabeledEdit1",
+        const test::Part forward[] = {
+            Field::Length, Field::Width, Field::Height, Field::OccupancyList, Field::ConstructionList,
+            Field::ContentsList, Field::LocationList, Field::TopographyList, Field::ComputeButton, Field::Ae,
+            Field::N, Field::Risk, Field::Density, Field::Ac, Field::ThundersPerYear, Field::AreaSize,
+            Field::UseMeasurements, Field::ResetButton, test::ItemOf(Field::ExperimentalValues, 0),
+            Field::ThunderDays,
         };
-        for (const QString& expected : forward) {
+        for (const test::Part expected : forward) {
             test::Press(*window_, Qt::Key_Tab);
-            QCOMPARE(FocusName(), expected);
+            QCOMPARE(QApplication::focusWidget(), test::Find(*window_, expected));
         }
-        for (qsizetype i = forward.size() - 2; i >= 0; --i) {
+        for (auto i = std::ssize(forward) - 2; i >= 0; --i) {
             test::Press(*window_, Qt::Key_Backtab, Qt::ShiftModifier);
-            QCOMPARE(FocusName(), forward[i]);
+            QCOMPARE(QApplication::focusWidget(), test::Find(*window_, forward[i]));
         }
         test::Press(*window_, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(FocusName(), QStringLiteral("LabeledEdit1"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::ThunderDays));
     }
 
     void the_chosen_radio_item_is_the_tab_stop()
     {
-        test::Click(*window_, window_->control(u"RadioGroup1.Item1"), QPoint(10, 11));
+        test::Click(*window_, radioItem(1), QPoint(10, 11));
         QCOMPARE(window_->face().experimentalValuesIndex(), 1);
-        QVERIFY(!qobject_cast<QRadioButton*>(window_->control(u"RadioGroup1.Item0"))->isChecked());
-        window_->control(u"Button1")->setFocus(Qt::TabFocusReason);
+        QVERIFY(!radioItem(0)->isChecked());
+        window_->control(Field::ResetButton)->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Tab);
-        QCOMPARE(FocusName(), QStringLiteral("RadioGroup1.Item1"));
+        QCOMPARE(QApplication::focusWidget(), radioItem(1));
         test::Press(*window_, Qt::Key_Tab);
-        QCOMPARE(FocusName(), QStringLiteral("LabeledEdit1"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::ThunderDays));
         test::Press(*window_, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(FocusName(), QStringLiteral("RadioGroup1.Item1"));
+        QCOMPARE(QApplication::focusWidget(), radioItem(1));
     }
 
     // The keyboard's only way to the other item: it is no tab stop.
     void arrows_choose_the_other_radio_item()
     {
-        window_->control(u"RadioGroup1.Item0")->setFocus(Qt::TabFocusReason);
+        radioItem(0)->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Down);
-        QCOMPARE(FocusName(), QStringLiteral("RadioGroup1.Item1"));
+        QCOMPARE(QApplication::focusWidget(), radioItem(1));
         QCOMPARE(window_->face().experimentalValuesIndex(), 1);
         test::Press(*window_, Qt::Key_Up);
         QCOMPARE(window_->face().experimentalValuesIndex(), 0);
@@ -90,49 +91,51 @@ private slots:
     void tab_selects_the_whole_text_of_an_edit()
     {
         test::Press(*window_, Qt::Key_Tab);
-        auto* length = qobject_cast<QLineEdit*>(window_->control(u"LabeledEdit6"));
+        auto* length = qobject_cast<QLineEdit*>(window_->control(Field::Length));
         QCOMPARE(length->selectedText(), QStringLiteral("0"));
-        test::Click(*window_, window_->control(u"LabeledEdit9"), QPoint(80, 10));
-        QCOMPARE(FocusName(), QStringLiteral("LabeledEdit9"));
-        QVERIFY(!qobject_cast<QLineEdit*>(window_->control(u"LabeledEdit9"))->hasSelectedText());
+        test::Click(*window_, window_->control(Field::Density), QPoint(80, 10));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::Density));
+        QVERIFY(!qobject_cast<QLineEdit*>(window_->control(Field::Density))->hasSelectedText());
     }
 
     void enter_runs_the_active_button_data()
     {
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<test::Part>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("computed");
         QTest::addColumn<int>("reset");
         const int enter = Qt::Key_Return;
-        QTest::newRow("in an input edit") << "LabeledEdit1" << enter << 1 << 0;
-        QTest::newRow("in an output edit") << "LabeledEdit3" << enter << 1 << 0;
-        QTest::newRow("in an edit of the group box") << "LabeledEdit11" << enter << 1 << 0;
-        QTest::newRow("in a list that is closed") << "ComboBox3" << enter << 1 << 0;
-        QTest::newRow("on Use this") << "CheckBox1" << enter << 1 << 0;
-        QTest::newRow("on a radio item") << "RadioGroup1.Item0" << enter << 1 << 0;
-        QTest::newRow("on Compute Risks") << "BitBtn1" << enter << 1 << 0;
-        QTest::newRow("on Reset Values") << "Button1" << enter << 0 << 1;
-        QTest::newRow("keypad Enter in an edit") << "LabeledEdit6" << int(Qt::Key_Enter) << 1 << 0;
-        QTest::newRow("keypad Enter on Reset Values") << "Button1" << int(Qt::Key_Enter) << 0 << 1;
-        QTest::newRow("Escape in an edit") << "LabeledEdit1" << int(Qt::Key_Escape) << 0 << 0;
-        QTest::newRow("Escape on Reset Values") << "Button1" << int(Qt::Key_Escape) << 0 << 0;
-        QTest::newRow("Escape in a list that is closed") << "ComboBox1" << int(Qt::Key_Escape) << 0 << 0;
-        QTest::newRow("space on Compute Risks") << "BitBtn1" << int(Qt::Key_Space) << 1 << 0;
-        QTest::newRow("space on Reset Values") << "Button1" << int(Qt::Key_Space) << 0 << 1;
+        using P = test::Part;
+        QTest::newRow("in an input edit") << P(Field::ThunderDays) << enter << 1 << 0;
+        QTest::newRow("in an output edit") << P(Field::Ae) << enter << 1 << 0;
+        QTest::newRow("in an edit of the group box") << P(Field::AreaSize) << enter << 1 << 0;
+        QTest::newRow("in a list that is closed") << P(Field::ContentsList) << enter << 1 << 0;
+        QTest::newRow("on Use this") << P(Field::UseMeasurements) << enter << 1 << 0;
+        QTest::newRow("on a radio item") << test::ItemOf(Field::ExperimentalValues, 0) << enter << 1 << 0;
+        QTest::newRow("on Compute Risks") << P(Field::ComputeButton) << enter << 1 << 0;
+        QTest::newRow("on Reset Values") << P(Field::ResetButton) << enter << 0 << 1;
+        QTest::newRow("keypad Enter in an edit") << P(Field::Length) << int(Qt::Key_Enter) << 1 << 0;
+        QTest::newRow("keypad Enter on Reset Values") << P(Field::ResetButton) << int(Qt::Key_Enter) << 0 << 1;
+        QTest::newRow("Escape in an edit") << P(Field::ThunderDays) << int(Qt::Key_Escape) << 0 << 0;
+        QTest::newRow("Escape on Reset Values") << P(Field::ResetButton) << int(Qt::Key_Escape) << 0 << 0;
+        QTest::newRow("Escape in a list that is closed") << P(Field::OccupancyList) << int(Qt::Key_Escape) << 0 << 0;
+        QTest::newRow("space on Compute Risks") << P(Field::ComputeButton) << int(Qt::Key_Space) << 1 << 0;
+        QTest::newRow("space on Reset Values") << P(Field::ResetButton) << int(Qt::Key_Space) << 0 << 1;
     }
     void enter_runs_the_active_button()
     {
-        QFETCH(QString, focus);
+        QFETCH(test::Part, focus);
         QFETCH(int, key);
         QFETCH(int, computed);
         QFETCH(int, reset);
-        window_->control(focus)->setFocus(Qt::TabFocusReason);
-        QCOMPARE(FocusName(), focus);
+        QWidget* focused = test::Find(*window_, focus);
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focused);
         const QString before = Texts();
         test::Press(*window_, static_cast<Qt::Key>(key));
         QCOMPARE(computed_, computed);
         QCOMPARE(reset_, reset);
-        QCOMPARE(FocusName(), focus);
+        QCOMPARE(QApplication::focusWidget(), focused);
         QCOMPARE(Texts(), before);
     }
 
@@ -160,7 +163,7 @@ private slots:
     void an_open_list_only_closes()
     {
         QFETCH(int, key);
-        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox4"));
+        auto* combo = qobject_cast<QComboBox*>(window_->control(Field::LocationList));
         combo->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Down, Qt::AltModifier);
         QTRY_VERIFY(combo->view()->isVisible());
@@ -177,7 +180,7 @@ private slots:
 
     void choosing_in_the_open_list_selects_the_item()
     {
-        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox5"));
+        auto* combo = qobject_cast<QComboBox*>(window_->control(Field::TopographyList));
         combo->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Down, Qt::AltModifier);
         QTRY_VERIFY(combo->view()->isVisible());
@@ -193,7 +196,7 @@ private slots:
     void a_list_left_by_tab_shows_its_text_from_the_beginning()
     {
         // "Station of Electricity, Factory, Radio Station" is wider than the field.
-        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox3"));
+        auto* combo = qobject_cast<QComboBox*>(window_->control(Field::ContentsList));
         combo->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
         test::Press(*window_, Qt::Key_Tab);
@@ -226,10 +229,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, selected);
         QFETCH(int, index);
-        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox5"));
-        window_->control(u"ComboBox4")->setFocus(Qt::TabFocusReason);
+        auto* combo = qobject_cast<QComboBox*>(window_->control(Field::TopographyList));
+        window_->control(Field::LocationList)->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Tab);
-        QCOMPARE(FocusName(), QStringLiteral("ComboBox5"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::TopographyList));
         QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("Plans"));
         for (const QChar c : keys) {
             if (c == u'\b')
@@ -240,8 +243,8 @@ private slots:
         QCOMPARE(combo->lineEdit()->text(), field);
         QCOMPARE(combo->lineEdit()->selectedText(), selected);
         QCOMPARE(combo->currentIndex(), index);
-        QCOMPARE(window_->face().listIndex(4), index);
-        QCOMPARE(QString::fromStdString(window_->face().listText(4)), field);
+        QCOMPARE(window_->face().listIndex(Field::TopographyList), index);
+        QCOMPARE(QString::fromStdString(window_->face().listText(Field::TopographyList)), field);
         // Enter computes and leaves the list as it is.
         test::Press(*window_, Qt::Key_Return);
         QCOMPARE(computed_, 1);
@@ -257,7 +260,7 @@ private slots:
 
     void deleting_from_a_list_field_leaves_no_item()
     {
-        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox5"));
+        auto* combo = qobject_cast<QComboBox*>(window_->control(Field::TopographyList));
         combo->setFocus(Qt::MouseFocusReason);
         combo->lineEdit()->setCursorPosition(0);
         test::Press(*window_, Qt::Key_Delete);
@@ -267,12 +270,12 @@ private slots:
 
     void clicking_a_button_runs_its_command_and_takes_the_focus()
     {
-        test::Click(*window_, window_->control(u"Button1"));
+        test::Click(*window_, window_->control(Field::ResetButton));
         QCOMPARE(reset_, 1);
-        QCOMPARE(FocusName(), QStringLiteral("Button1"));
-        test::Click(*window_, window_->control(u"BitBtn1"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::ResetButton));
+        test::Click(*window_, window_->control(Field::ComputeButton));
         QCOMPARE(computed_, 1);
-        QCOMPARE(FocusName(), QStringLiteral("BitBtn1"));
+        QCOMPARE(QApplication::focusWidget(), window_->control(Field::ComputeButton));
         test::Press(*window_, Qt::Key_Return);
         QCOMPARE(computed_, 2);
         QCOMPARE(reset_, 1);
@@ -281,9 +284,9 @@ private slots:
     void setting_what_a_control_holds_notifies_nobody()
     {
         CalculatorFace& face = window_->face();
-        auto* edit = qobject_cast<QLineEdit*>(window_->control(u"LabeledEdit1"));
-        auto* box = qobject_cast<QCheckBox*>(window_->control(u"CheckBox1"));
-        auto* label = qobject_cast<QLabel*>(window_->control(u"Label6"));
+        auto* edit = qobject_cast<QLineEdit*>(window_->control(Field::ThunderDays));
+        auto* box = qobject_cast<QCheckBox*>(window_->control(Field::UseMeasurements));
+        auto* label = qobject_cast<QLabel*>(window_->control(Field::InverseStrikes));
         QSignalSpy editSpy(edit, &QLineEdit::textChanged);
         QSignalSpy boxSpy(box, &QCheckBox::toggled);
         QSignalSpy boxClicks(box, &QCheckBox::stateChanged);
@@ -341,10 +344,10 @@ private slots:
     {
         window_->face().setRiskFontColour(Colour::Green);
         window_->face().setRiskFontBold(true);
-        auto* risk = window_->control(u"LabeledEdit5");
+        auto* risk = window_->control(Field::Risk);
         QCOMPARE(risk->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0x80, 0));
         QVERIFY(risk->font().bold());
-        QVERIFY(!window_->control(u"LabeledEdit4")->font().bold());
+        QVERIFY(!window_->control(Field::N)->font().bold());
     }
 
     void simple_text_is_held_but_not_shown()
@@ -357,10 +360,9 @@ private slots:
     }
 
 private:
-    static QString FocusName()
+    QRadioButton* radioItem(int index) const
     {
-        QWidget* focus = QApplication::focusWidget();
-        return focus == nullptr ? QString() : focus->objectName();
+        return qobject_cast<RadioGroup*>(window_->control(Field::ExperimentalValues))->item(index);
     }
 
     // Every text of the window, so a test sees that a key changed none.

@@ -87,75 +87,144 @@ private slots:
 
     void every_control_starts_in_its_state_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<test::Part>("part");
         QTest::addColumn<QString>("shown");
-        const std::pair<const char*, const char*> rows[] = {
-            {"LabeledEdit1", "0"},        {"LabeledEdit9", "0,0"},   {"LabeledEdit2", "0"},
-            {"LabeledEdit11", "0,0"},     {"LabeledEdit6", "0"},     {"LabeledEdit8", "0"},
-            {"LabeledEdit7", "0"},        {"LabeledEdit3", ""},      {"LabeledEdit10", ""},
-            {"LabeledEdit4", ""},         {"LabeledEdit5", ""},      {"Label6", "1"},
-            {"Label10", "1"},             {"Label13", "1"},          {"Label1", "m"},
-            {"Label2", "m"},              {"Label3", "m"},           {"Label4", "m²"},
-            {"Label5", "Km²"},            {"Label7", "Prob 1 /"},    {"Label8", "OR"},
-            {"Label9", " 1 /"},           {"Label11", "Prob using LDS "},
-            {"Label12", "1 /"},           {"CheckBox1", "not ticked"},
-            {"RadioGroup1", "item 0"},
-            {"ComboBox1", "1:Neighbour with same size + antenna"},
-            {"ComboBox2", "0:Still, non metal roof"},
-            {"ComboBox3", "2:Station of Electricity, Factory, Radio Station"},
-            {"ComboBox4", "0:Height <= great neighborhood"},
-            {"ComboBox5", "0:Plans"},
-            {"StatusBar1.Panel0", ""},    {"StatusBar1.Panel1", ""},
-            {"LabeledEdit1.EditLabel", "Thunder Days"},
-            {"LabeledEdit9.EditLabel", "Lightning Density"},
-            {"LabeledEdit2.EditLabel", "Thunders/Year"},
-            {"LabeledEdit11.EditLabel", "Size of your area"},
-            {"LabeledEdit6.EditLabel", "Length"},
-            {"LabeledEdit8.EditLabel", "Width"},
-            {"LabeledEdit7.EditLabel", "Height"},
-            {"LabeledEdit3.EditLabel", "Ae"},
-            {"LabeledEdit10.EditLabel", "Ac"},
-            {"LabeledEdit4.EditLabel", "N"},
-            {"LabeledEdit5.EditLabel", "Risk"},
+        using test::EditLabelOf;
+        const std::pair<test::Part, const char*> rows[] = {
+            {Field::ThunderDays, "0"}, {Field::Density, "0,0"}, {Field::ThundersPerYear, "0"},
+            {Field::AreaSize, "0,0"}, {Field::Length, "0"}, {Field::Width, "0"}, {Field::Height, "0"},
+            {Field::Ae, ""}, {Field::Ac, ""}, {Field::N, ""}, {Field::Risk, ""}, {Field::InverseStrikes, "1"},
+            {Field::InverseRisk, "1"}, {Field::ScaledInverseStrikes, "1"}, {Field::LengthUnit, "m"},
+            {Field::WidthUnit, "m"}, {Field::HeightUnit, "m"}, {Field::AeUnit, "m²"}, {Field::AcUnit, "Km²"},
+            {Field::InverseStrikesCaption, "Prob 1 /"}, {Field::Or, "OR"}, {Field::InverseRiskCaption, " 1 /"},
+            {Field::ScaledInverseStrikesCaption, "Prob using LDS "}, {Field::ScaledInverseStrikesOneOver, "1 /"},
+            {Field::UseMeasurements, "not ticked"}, {Field::ExperimentalValues, "item 0"},
+            {Field::OccupancyList, "1:Neighbour with same size + antenna"},
+            {Field::ConstructionList, "0:Still, non metal roof"},
+            {Field::ContentsList, "2:Station of Electricity, Factory, Radio Station"},
+            {Field::LocationList, "0:Height <= great neighborhood"}, {Field::TopographyList, "0:Plans"},
+            {test::PanelOf(0), ""}, {test::PanelOf(1), ""}, {EditLabelOf(Field::ThunderDays), "Thunder Days"},
+            {EditLabelOf(Field::Density), "Lightning Density"},
+            {EditLabelOf(Field::ThundersPerYear), "Thunders/Year"},
+            {EditLabelOf(Field::AreaSize), "Size of your area"}, {EditLabelOf(Field::Length), "Length"},
+            {EditLabelOf(Field::Width), "Width"}, {EditLabelOf(Field::Height), "Height"},
+            {EditLabelOf(Field::Ae), "Ae"}, {EditLabelOf(Field::Ac), "Ac"}, {EditLabelOf(Field::N), "N"},
+            {EditLabelOf(Field::Risk), "Risk"},
         };
-        for (const auto& [name, shown] : rows)
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(shown);
+        for (const auto& [part, shown] : rows)
+            QTest::newRow(test::DesignName(part).constData()) << part << QString::fromUtf8(shown);
     }
     void every_control_starts_in_its_state()
     {
-        QFETCH(QString, name);
+        QFETCH(test::Part, part);
         QFETCH(QString, shown);
-        QWidget* widget = window_->control(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
+        QWidget* widget = test::Find(*window_, part);
+        QVERIFY(widget != nullptr);
         QCOMPARE(Shown(widget), shown);
+    }
+
+    // The design names stay as they are: the accessibility tree and the
+    // tests that drive the program from outside find the controls by them.
+    void every_control_keeps_its_design_name_data()
+    {
+        QTest::addColumn<test::Part>("part");
+        QTest::addColumn<QString>("name");
+        using test::EditLabelOf;
+        using test::ItemOf;
+        const std::pair<test::Part, const char*> rows[] = {
+            {Field::LengthUnit, "Label1"},
+            {Field::WidthUnit, "Label2"},
+            {Field::HeightUnit, "Label3"},
+            {Field::AeUnit, "Label4"},
+            {Field::AcUnit, "Label5"},
+            {Field::InverseStrikes, "Label6"},
+            {Field::InverseStrikesCaption, "Label7"},
+            {Field::Or, "Label8"},
+            {Field::InverseRiskCaption, "Label9"},
+            {Field::InverseRisk, "Label10"},
+            {Field::ScaledInverseStrikesCaption, "Label11"},
+            {Field::ScaledInverseStrikesOneOver, "Label12"},
+            {Field::ScaledInverseStrikes, "Label13"},
+            {Field::ThunderDays, "LabeledEdit1"},
+            {Field::ThundersPerYear, "LabeledEdit2"},
+            {Field::Ae, "LabeledEdit3"},
+            {Field::N, "LabeledEdit4"},
+            {Field::Risk, "LabeledEdit5"},
+            {Field::Length, "LabeledEdit6"},
+            {Field::Height, "LabeledEdit7"},
+            {Field::Width, "LabeledEdit8"},
+            {Field::Density, "LabeledEdit9"},
+            {Field::Ac, "LabeledEdit10"},
+            {Field::AreaSize, "LabeledEdit11"},
+            {Field::OccupancyList, "ComboBox1"},
+            {Field::ConstructionList, "ComboBox2"},
+            {Field::ContentsList, "ComboBox3"},
+            {Field::LocationList, "ComboBox4"},
+            {Field::TopographyList, "ComboBox5"},
+            {Field::Measurements, "GroupBox1"},
+            {Field::UseMeasurements, "CheckBox1"},
+            {Field::ExperimentalValues, "RadioGroup1"},
+            {ItemOf(Field::ExperimentalValues, 0), "RadioGroup1.Item0"},
+            {ItemOf(Field::ExperimentalValues, 1), "RadioGroup1.Item1"},
+            {Field::ComputeButton, "BitBtn1"},
+            {Field::ResetButton, "Button1"},
+            {Field::StatusBar, "StatusBar1"},
+            {test::PanelOf(0), "StatusBar1.Panel0"},
+            {test::PanelOf(1), "StatusBar1.Panel1"},
+            {EditLabelOf(Field::ThunderDays), "LabeledEdit1.EditLabel"},
+            {EditLabelOf(Field::ThundersPerYear), "LabeledEdit2.EditLabel"},
+            {EditLabelOf(Field::Ae), "LabeledEdit3.EditLabel"},
+            {EditLabelOf(Field::N), "LabeledEdit4.EditLabel"},
+            {EditLabelOf(Field::Risk), "LabeledEdit5.EditLabel"},
+            {EditLabelOf(Field::Length), "LabeledEdit6.EditLabel"},
+            {EditLabelOf(Field::Height), "LabeledEdit7.EditLabel"},
+            {EditLabelOf(Field::Width), "LabeledEdit8.EditLabel"},
+            {EditLabelOf(Field::Density), "LabeledEdit9.EditLabel"},
+            {EditLabelOf(Field::Ac), "LabeledEdit10.EditLabel"},
+            {EditLabelOf(Field::AreaSize), "LabeledEdit11.EditLabel"},
+        };
+        for (const auto& [part, name] : rows)
+            QTest::newRow(name) << part << QString::fromLatin1(name);
+    }
+    void every_control_keeps_its_design_name()
+    {
+        QFETCH(test::Part, part);
+        QFETCH(QString, name);
+        QWidget* widget = test::Find(*window_, part);
+        QVERIFY(widget != nullptr);
+        QCOMPARE(widget->objectName(), name);
+        QCOMPARE(window_->findChild<QWidget*>(name), widget);
     }
 
     void captions_of_boxes_and_buttons()
     {
-        QCOMPARE(qobject_cast<QGroupBox*>(window_->control(u"GroupBox1"))->title(),
+        QCOMPARE(qobject_cast<QGroupBox*>(window_->control(Field::Measurements))->title(),
                  QStringLiteral("Direct Measurements"));
-        QCOMPARE(qobject_cast<QGroupBox*>(window_->control(u"RadioGroup1"))->title(),
+        QCOMPARE(qobject_cast<QGroupBox*>(window_->control(Field::ExperimentalValues))->title(),
                  QStringLiteral("Experimental Values"));
-        QCOMPARE(qobject_cast<QCheckBox*>(window_->control(u"CheckBox1"))->text(), QStringLiteral("Use this"));
-        QCOMPARE(qobject_cast<QPushButton*>(window_->control(u"BitBtn1"))->text(), QStringLiteral("Compute Risks"));
-        QCOMPARE(qobject_cast<QPushButton*>(window_->control(u"Button1"))->text(), QStringLiteral("Reset Values"));
-        auto* radio = qobject_cast<RadioGroup*>(window_->control(u"RadioGroup1"));
+        QCOMPARE(qobject_cast<QCheckBox*>(window_->control(Field::UseMeasurements))->text(),
+                 QStringLiteral("Use this"));
+        QCOMPARE(qobject_cast<QPushButton*>(window_->control(Field::ComputeButton))->text(),
+                 QStringLiteral("Compute Risks"));
+        QCOMPARE(qobject_cast<QPushButton*>(window_->control(Field::ResetButton))->text(),
+                 QStringLiteral("Reset Values"));
+        auto* radio = qobject_cast<RadioGroup*>(window_->control(Field::ExperimentalValues));
         QCOMPARE(radio->count(), 2);
         QCOMPARE(radio->item(0)->text(), QStringLiteral("Use Building measurements"));
         QCOMPARE(radio->item(1)->text(), QStringLiteral("Use Abstract Values ( Physics )"));
-        QVERIFY(qobject_cast<QPushButton*>(window_->control(u"BitBtn1"))->isDefault());
-        QVERIFY(!qobject_cast<QPushButton*>(window_->control(u"Button1"))->isDefault());
+        QVERIFY(qobject_cast<QPushButton*>(window_->control(Field::ComputeButton))->isDefault());
+        QVERIFY(!qobject_cast<QPushButton*>(window_->control(Field::ResetButton))->isDefault());
     }
 
     void lists_hold_their_items_in_order()
     {
-        auto* combo = qobject_cast<QComboBox*>(window_->control(u"ComboBox5"));
+        auto* combo = qobject_cast<QComboBox*>(window_->control(Field::TopographyList));
         QCOMPARE(combo->count(), 4);
         QCOMPARE(combo->itemText(2), QStringLiteral("300m > Mountain  < 900m"));
-        QCOMPARE(qobject_cast<QComboBox*>(window_->control(u"ComboBox1"))->count(), 6);
-        QCOMPARE(qobject_cast<QComboBox*>(window_->control(u"ComboBox2"))->count(), 7);
-        QCOMPARE(qobject_cast<QComboBox*>(window_->control(u"ComboBox3"))->count(), 5);
-        QCOMPARE(qobject_cast<QComboBox*>(window_->control(u"ComboBox4"))->count(), 3);
+        QCOMPARE(qobject_cast<QComboBox*>(window_->control(Field::OccupancyList))->count(), 6);
+        QCOMPARE(qobject_cast<QComboBox*>(window_->control(Field::ConstructionList))->count(), 7);
+        QCOMPARE(qobject_cast<QComboBox*>(window_->control(Field::ContentsList))->count(), 5);
+        QCOMPARE(qobject_cast<QComboBox*>(window_->control(Field::LocationList))->count(), 3);
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
         QVERIFY(combo->completer() == nullptr);
@@ -163,58 +232,58 @@ private slots:
 
     void focus_starts_in_thunder_days_with_its_text_selected()
     {
-        auto* edit = qobject_cast<QLineEdit*>(window_->control(u"LabeledEdit1"));
+        auto* edit = qobject_cast<QLineEdit*>(window_->control(Field::ThunderDays));
         QTRY_COMPARE(QApplication::focusWidget(), edit);
         QCOMPARE(edit->selectedText(), QStringLiteral("0"));
     }
 
     void controls_stand_at_their_places_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<test::Part>("part");
         QTest::addColumn<QRect>("place");
-        const std::pair<const char*, QRect> rows[] = {
-            {"LabeledEdit1", {24, 24, 89, 21}},   {"LabeledEdit3", {160, 155, 73, 21}},
-            {"LabeledEdit4", {160, 219, 97, 21}}, {"LabeledEdit5", {304, 218, 87, 21}},
-            {"LabeledEdit6", {64, 155, 41, 21}},  {"LabeledEdit8", {64, 187, 41, 21}},
-            {"LabeledEdit7", {64, 219, 41, 21}},  {"StatusBar1", {0, 260, 527, 19}},
-            {"BitBtn1", {48, 119, 89, 25}},       {"LabeledEdit9", {192, 24, 97, 21}},
-            {"LabeledEdit10", {160, 187, 73, 21}}, {"ComboBox1", {304, 82, 201, 21}},
-            {"ComboBox2", {304, 108, 201, 21}},   {"ComboBox3", {304, 135, 201, 21}},
-            {"ComboBox4", {304, 163, 201, 21}},   {"ComboBox5", {304, 191, 201, 21}},
-            {"GroupBox1", {24, 50, 265, 63}},     {"LabeledEdit2", {32, 84, 73, 21}},
-            {"LabeledEdit11", {120, 84, 97, 21}}, {"CheckBox1", {220, 85, 65, 17}},
-            {"Button1", {176, 121, 83, 25}},      {"RadioGroup1", {304, 8, 201, 65}},
-            {"RadioGroup1.Item0", {312, 22, 191, 23}}, {"RadioGroup1.Item1", {312, 45, 191, 23}},
+        const std::pair<test::Part, QRect> rows[] = {
+            {Field::ThunderDays, {24, 24, 89, 21}}, {Field::Ae, {160, 155, 73, 21}}, {Field::N, {160, 219, 97, 21}},
+            {Field::Risk, {304, 218, 87, 21}}, {Field::Length, {64, 155, 41, 21}}, {Field::Width, {64, 187, 41, 21}},
+            {Field::Height, {64, 219, 41, 21}}, {Field::StatusBar, {0, 260, 527, 19}},
+            {Field::ComputeButton, {48, 119, 89, 25}}, {Field::Density, {192, 24, 97, 21}},
+            {Field::Ac, {160, 187, 73, 21}}, {Field::OccupancyList, {304, 82, 201, 21}},
+            {Field::ConstructionList, {304, 108, 201, 21}}, {Field::ContentsList, {304, 135, 201, 21}},
+            {Field::LocationList, {304, 163, 201, 21}}, {Field::TopographyList, {304, 191, 201, 21}},
+            {Field::Measurements, {24, 50, 265, 63}}, {Field::ThundersPerYear, {32, 84, 73, 21}},
+            {Field::AreaSize, {120, 84, 97, 21}}, {Field::UseMeasurements, {220, 85, 65, 17}},
+            {Field::ResetButton, {176, 121, 83, 25}}, {Field::ExperimentalValues, {304, 8, 201, 65}},
+            {test::ItemOf(Field::ExperimentalValues, 0), {312, 22, 191, 23}},
+            {test::ItemOf(Field::ExperimentalValues, 1), {312, 45, 191, 23}},
         };
-        for (const auto& [name, place] : rows)
-            QTest::newRow(name) << QString::fromLatin1(name) << place;
+        for (const auto& [part, place] : rows)
+            QTest::newRow(test::DesignName(part).constData()) << part << place;
     }
     void controls_stand_at_their_places()
     {
-        QFETCH(QString, name);
+        QFETCH(test::Part, part);
         QFETCH(QRect, place);
-        QCOMPARE(InClient(*window_, window_->control(name)), place);
+        QCOMPARE(InClient(*window_, test::Find(*window_, part)), place);
     }
 
     void labels_start_at_their_places_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<test::Part>("part");
         QTest::addColumn<QPoint>("topLeft");
-        const std::pair<const char*, QPoint> rows[] = {
-            {"Label1", {112, 158}}, {"Label2", {112, 192}},  {"Label3", {112, 224}},
-            {"Label4", {240, 158}}, {"Label5", {240, 190}},  {"Label7", {160, 243}},
-            {"Label6", {213, 243}}, {"Label8", {144, 26}},   {"Label9", {400, 221}},
-            {"Label10", {427, 221}}, {"Label11", {304, 243}}, {"Label12", {404, 243}},
-            {"Label13", {427, 243}},
+        const std::pair<test::Part, QPoint> rows[] = {
+            {Field::LengthUnit, {112, 158}}, {Field::WidthUnit, {112, 192}}, {Field::HeightUnit, {112, 224}},
+            {Field::AeUnit, {240, 158}}, {Field::AcUnit, {240, 190}}, {Field::InverseStrikesCaption, {160, 243}},
+            {Field::InverseStrikes, {213, 243}}, {Field::Or, {144, 26}}, {Field::InverseRiskCaption, {400, 221}},
+            {Field::InverseRisk, {427, 221}}, {Field::ScaledInverseStrikesCaption, {304, 243}},
+            {Field::ScaledInverseStrikesOneOver, {404, 243}}, {Field::ScaledInverseStrikes, {427, 243}},
         };
-        for (const auto& [name, topLeft] : rows)
-            QTest::newRow(name) << QString::fromLatin1(name) << topLeft;
+        for (const auto& [part, topLeft] : rows)
+            QTest::newRow(test::DesignName(part).constData()) << part << topLeft;
     }
     void labels_start_at_their_places()
     {
-        QFETCH(QString, name);
+        QFETCH(test::Part, part);
         QFETCH(QPoint, topLeft);
-        QCOMPARE(InClient(*window_, window_->control(name)).topLeft(), topLeft);
+        QCOMPARE(InClient(*window_, test::Find(*window_, part)).topLeft(), topLeft);
     }
 
     // The rule with the label sizes of the original face gives the original
@@ -249,13 +318,11 @@ private slots:
 
     void edit_labels_follow_their_edits()
     {
-        for (const QString& name : {QStringLiteral("LabeledEdit1"), QStringLiteral("LabeledEdit6")}) {
-            auto* edit = qobject_cast<LabeledEdit*>(window_->control(name));
+        for (const auto& [field, position] :
+             {std::pair{Field::ThunderDays, LabelPosition::Above}, std::pair{Field::Length, LabelPosition::Left}}) {
+            auto* edit = qobject_cast<LabeledEdit*>(window_->control(field));
             QLabel* label = edit->editLabel();
-            const QPoint expected = LabeledEdit::LabelPlace(edit->geometry(), label->size(),
-                                                            name == u"LabeledEdit1" ? LabelPosition::Above
-                                                                                    : LabelPosition::Left,
-                                                            3);
+            const QPoint expected = LabeledEdit::LabelPlace(edit->geometry(), label->size(), position, 3);
             QCOMPARE(label->pos(), expected);
             edit->move(edit->pos() + QPoint(5, 7));
             QCOMPARE(label->pos(), expected + QPoint(5, 7));
@@ -272,13 +339,16 @@ private slots:
         const QFontInfo info(window_->font());
         QVERIFY2(info.family() == u"Liberation Sans" || info.family() == u"DejaVu Sans", qPrintable(info.family()));
         QCOMPARE(window_->font().pixelSize(), 11);
-        for (const char* name : {"Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12",
-                                 "Label13", "BitBtn1"}) {
-            QVERIFY2(window_->control(QString::fromLatin1(name))->font().bold(), name);
+        for (const Field field : {Field::InverseStrikes, Field::InverseStrikesCaption, Field::Or,
+                                  Field::InverseRiskCaption, Field::InverseRisk, Field::ScaledInverseStrikesCaption,
+                                  Field::ScaledInverseStrikesOneOver, Field::ScaledInverseStrikes,
+                                  Field::ComputeButton}) {
+            QVERIFY2(window_->control(field)->font().bold(), test::DesignName(field).constData());
         }
-        for (const char* name : {"Label1", "Label5", "Button1", "LabeledEdit5", "ComboBox1", "CheckBox1"}) {
-            QWidget* widget = window_->control(QString::fromLatin1(name));
-            QVERIFY2(!widget->font().bold(), name);
+        for (const Field field : {Field::LengthUnit, Field::AcUnit, Field::ResetButton, Field::Risk,
+                                  Field::OccupancyList, Field::UseMeasurements}) {
+            QWidget* widget = window_->control(field);
+            QVERIFY2(!widget->font().bold(), test::DesignName(field).constData());
             QCOMPARE(widget->font().pixelSize(), 11);
         }
     }
@@ -287,7 +357,7 @@ private slots:
     {
         const auto labels = window_->findChildren<QLabel*>();
         for (QLabel* label : labels) {
-            if (label->isWindow() || label->text().isEmpty() || label->objectName().startsWith(u"StatusBar1"))
+            if (label->isWindow() || label->text().isEmpty() || window_->statusBar()->isAncestorOf(label))
                 continue;
             const QSize text = label->fontMetrics().size(0, label->text());
             QVERIFY2(label->width() >= text.width() && label->height() >= text.height(),
@@ -306,8 +376,8 @@ private slots:
 
     void nothing_overlaps()
     {
-        const QList<QWidget*> parents = {window_->clientArea(), window_->control(u"GroupBox1"),
-                                         window_->control(u"RadioGroup1")};
+        const QList<QWidget*> parents = {window_->clientArea(), window_->control(Field::Measurements),
+                                         window_->control(Field::ExperimentalValues)};
         for (QWidget* parent : parents) {
             QList<QWidget*> children;
             for (QObject* child : parent->children()) {
@@ -323,8 +393,8 @@ private slots:
             }
         }
         // A group's title stays clear of the controls inside it.
-        for (const char* name : {"GroupBox1", "RadioGroup1"}) {
-            auto* group = qobject_cast<QGroupBox*>(window_->control(QString::fromLatin1(name)));
+        for (const Field field : {Field::Measurements, Field::ExperimentalValues}) {
+            auto* group = qobject_cast<QGroupBox*>(window_->control(field));
             QStyleOptionGroupBox option;
             option.initFrom(group);
             option.text = group->title();
@@ -342,35 +412,35 @@ private slots:
 
     void screen_readers_find_each_control_by_what_a_person_sees_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<test::Part>("part");
         QTest::addColumn<QString>("accessibleName");
-        const std::pair<const char*, const char*> rows[] = {
-            {"LabeledEdit1", "Thunder Days"},
-            {"LabeledEdit9", "Lightning Density"},
-            {"LabeledEdit2", "Thunders/Year"},
-            {"LabeledEdit5", "Risk"},
-            {"ComboBox1", "Tipo de Ocupação"},
-            {"ComboBox2", "Material de construção"},
-            {"ComboBox3", "Conteúdo da Estrutura"},
-            {"ComboBox4", "Localização"},
-            {"ComboBox5", "Topografia"},
-            {"CheckBox1", "Use this"},
-            {"BitBtn1", "Compute Risks"},
-            {"Button1", "Reset Values"},
-            {"GroupBox1", "Direct Measurements"},
-            {"RadioGroup1", "Experimental Values"},
-            {"Label6", "Prob 1 / 1"},
-            {"Label10", "1 / 1"},
-            {"Label13", "Prob using LDS 1 / 1"},
+        const std::pair<test::Part, const char*> rows[] = {
+            {Field::ThunderDays, "Thunder Days"},
+            {Field::Density, "Lightning Density"},
+            {Field::ThundersPerYear, "Thunders/Year"},
+            {Field::Risk, "Risk"},
+            {Field::OccupancyList, "Tipo de Ocupação"},
+            {Field::ConstructionList, "Material de construção"},
+            {Field::ContentsList, "Conteúdo da Estrutura"},
+            {Field::LocationList, "Localização"},
+            {Field::TopographyList, "Topografia"},
+            {Field::UseMeasurements, "Use this"},
+            {Field::ComputeButton, "Compute Risks"},
+            {Field::ResetButton, "Reset Values"},
+            {Field::Measurements, "Direct Measurements"},
+            {Field::ExperimentalValues, "Experimental Values"},
+            {Field::InverseStrikes, "Prob 1 / 1"},
+            {Field::InverseRisk, "1 / 1"},
+            {Field::ScaledInverseStrikes, "Prob using LDS 1 / 1"},
         };
-        for (const auto& [name, accessible] : rows)
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(accessible);
+        for (const auto& [part, accessible] : rows)
+            QTest::newRow(test::DesignName(part).constData()) << part << QString::fromUtf8(accessible);
     }
     void screen_readers_find_each_control_by_what_a_person_sees()
     {
-        QFETCH(QString, name);
+        QFETCH(test::Part, part);
         QFETCH(QString, accessibleName);
-        QCOMPARE(window_->control(name)->accessibleName(), accessibleName);
+        QCOMPARE(test::Find(*window_, part)->accessibleName(), accessibleName);
     }
 
     void status_panels_are_labels_of_their_own()
@@ -394,10 +464,11 @@ private slots:
         QCOMPARE(window_->statusBar()->width(), 505);
         QCOMPARE(window_->statusBar()->y() + window_->statusBar()->height(), window_->clientArea()->height());
         QCOMPARE(window_->clientArea()->size(), QSize(505, 275));
-        QCOMPARE(window_->control(u"ComboBox1")->geometry(), QRect(304, 82, 201, 21));
+        QCOMPARE(window_->control(Field::OccupancyList)->geometry(), QRect(304, 82, 201, 21));
         window_->scrollArea()->horizontalScrollBar()->setValue(window_->scrollArea()->horizontalScrollBar()->maximum());
         // Scrolled to the right end, the combo boxes end at the window's edge.
-        const QRect combo = QRect(window_->control(u"ComboBox1")->mapTo(window_.get(), QPoint(0, 0)), QSize(201, 21));
+        const QRect combo =
+            QRect(window_->control(Field::OccupancyList)->mapTo(window_.get(), QPoint(0, 0)), QSize(201, 21));
         QCOMPARE(combo.right() + 1, window_->scrollArea()->viewport()->width());
     }
 
@@ -422,15 +493,15 @@ private slots:
         QVERIFY(!window_->scrollArea()->verticalScrollBar()->isVisible());
         QCOMPARE(window_->statusBar()->geometry(), QRect(0, client.height() - 19, client.width(), 19));
         QCOMPARE(window_->statusBar()->panel(1)->geometry().right(), client.width() - 1);
-        QCOMPARE(InClient(*window_, window_->control(u"RadioGroup1")), QRect(304, 8, 201, 65));
-        QCOMPARE(InClient(*window_, window_->control(u"LabeledEdit1")), QRect(24, 24, 89, 21));
+        QCOMPARE(InClient(*window_, window_->control(Field::ExperimentalValues)), QRect(304, 8, 201, 65));
+        QCOMPARE(InClient(*window_, window_->control(Field::ThunderDays)), QRect(24, 24, 89, 21));
     }
 
     void growing_figures_widen_the_content()
     {
         window_->resize(400, 279);
         window_->face().setText(TextField::InverseRisk, "123,456,789,012,345,678");
-        auto* label = window_->control(u"Label10");
+        auto* label = window_->control(Field::InverseRisk);
         QCOMPARE(label->x(), 427);
         QVERIFY(label->width() > 100);
         QCOMPARE(window_->clientArea()->minimumWidth(), label->geometry().right() + 1);

@@ -6,6 +6,7 @@
 // hanging), and keys sent the way the desktop sends them.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -15,7 +16,10 @@
 #include <QWindow>
 
 #include "app/Application.h"
+#include "ui/LabeledEdit.h"
 #include "ui/MainWindow.h"
+#include "ui/RadioGroup.h"
+#include "ui/StatusBar.h"
 
 namespace lightning::test {
 
@@ -62,6 +66,58 @@ private:
     QTimer timer_;
 };
 
+// A control of the window, or a part of one that has no field of its own
+// (a labeled edit's label, a radio group's item, the status bar's panel),
+// for tables of cases that are written before the window opens.
+struct Part {
+    enum Kind { Whole, EditLabel, Item, Panel };
+    constexpr Part(Field field, Kind kind = Whole, int index = 0) : field(field), kind(kind), index(index) {}
+    Field field;
+    Kind kind;
+    int index;
+};
+constexpr Part EditLabelOf(Field field) { return {field, Part::EditLabel}; }
+constexpr Part ItemOf(Field field, int index) { return {field, Part::Item, index}; }
+constexpr Part PanelOf(int index) { return {Field::StatusBar, Part::Panel, index}; }
+
+inline QWidget* Find(const MainWindow& window, Part part)
+{
+    QWidget* control = window.control(part.field);
+    switch (part.kind) {
+    case Part::Whole:
+        return control;
+    case Part::EditLabel:
+        return qobject_cast<LabeledEdit*>(control)->editLabel();
+    case Part::Item:
+        return qobject_cast<RadioGroup*>(control)->item(part.index);
+    case Part::Panel:
+        return qobject_cast<StatusBar*>(control)->panel(part.index);
+    }
+    return nullptr;
+}
+
+// The design name of a part as the window names it ("LabeledEdit9.EditLabel"),
+// for the name of a row of cases.
+inline QByteArray DesignName(Part part)
+{
+    const std::string_view name = Control(part.field).name;
+    QByteArray text(name.data(), static_cast<qsizetype>(name.size()));
+    switch (part.kind) {
+    case Part::Whole:
+        break;
+    case Part::EditLabel:
+        text += ".EditLabel";
+        break;
+    case Part::Item:
+        text += ".Item" + QByteArray::number(part.index);
+        break;
+    case Part::Panel:
+        text += ".Panel" + QByteArray::number(part.index);
+        break;
+    }
+    return text;
+}
+
 // Shows the window and waits until it is on screen and active.
 inline bool ShowActive(QWidget& window)
 {
@@ -97,6 +153,8 @@ inline void Type(QWidget& window, const QString& text)
 }
 
 } // namespace lightning::test
+
+Q_DECLARE_METATYPE(lightning::test::Part)
 
 // main() of a window test: the shell's application object, then the tests.
 #define LIGHTNING_WINDOW_TEST_MAIN(TestObject)                                                      \
