@@ -73,7 +73,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "program";
     if (mode == "program") {
         FirstPaint* probe = nullptr;
-        const int code = lightning::RunProgram(argc, argv, [&](lightning::MainWindow& window) {
+        // The program sees only its own name, as when started bare: the
+        // mode is this tool's, not a file for it to open.
+        int programArgc = 1;
+        const int code = lightning::RunProgram(programArgc, argv, [&](lightning::MainWindow& window) {
             probe = new FirstPaint(&window, mode);
         });
         delete probe;

@@ -39,7 +39,10 @@ int main(int argc, char** argv)
     const std::string scene = argv[1];
     const QString file = QString::fromLocal8Bit(argv[2]);
     int status = 1;
-    const int exitCode = lightning::RunProgram(argc, argv, [&](lightning::MainWindow& window) {
+    // The program sees only its own name: the scene and file are this
+    // tool's, and it would take them for an assessment to open.
+    int programArgc = 1;
+    const int exitCode = lightning::RunProgram(programArgc, argv, [&](lightning::MainWindow& window) {
         QTimer::singleShot(300, &window, [&] {
             if (scene == "worked") {
                 lightning::SetRegionalMarks({.decimal = ".", .group = ","});
