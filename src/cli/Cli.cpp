@@ -373,12 +373,20 @@ void Say(ByteSink& err, std::string_view message, std::string_view hint = {}) no
     }
 }
 
+// Whether writing `output` would replace the regular file `input`, there
+// already, that the command reads. A missing input is left for the read
+// to report.
+bool ReplacesInput(const std::string& output, const std::string& input)
+{
+    return SameFile(output, input) && SameTarget(output, input);
+}
+
 // Whether `output` names, through any links, the regular file that the
 // batch reads: writing it would replace the input it is still reading.
 bool IsTheInput(const std::string& output, const Options& options, const Console& console)
 {
     return options.input == "-" ? SameFileAsDescriptor(output, console.inDescriptor)
-                                : SameFile(output, options.input) && SameTarget(output, options.input);
+                                : ReplacesInput(output, options.input);
 }
 
 // A file a command writes, and what it is to the person who named it.
@@ -398,7 +406,7 @@ void RefuseClashes(const Options& options, const std::vector<WrittenFile>& files
     for (const WrittenFile& file : files) {
         if (options.from.empty() || file.role == "the --save file")
             continue;
-        if (SameFile(file.path, options.from) && SameTarget(file.path, options.from))
+        if (ReplacesInput(file.path, options.from))
             throw UsageError(command + ": " + std::string(file.role) + " " + Quoted(file.path) +
                              " is the --from file, which writing it would replace; name another file");
     }

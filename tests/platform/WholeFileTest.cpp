@@ -188,41 +188,38 @@ int InChild(Work work)
 TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole)
 {
     const std::string big(std::size_t{1} << 20, 'x');
+    struct Case {
+        const char* name;
+        int signal; // what ends the writer
+        void (*write)(const std::string& path, const std::string& bytes);
+    };
+    const Case cases[] = {
+        {"past the file size limit", SIGXFSZ,
+         [](const std::string& path, const std::string& bytes) {
+             const rlimit limit{8192, 8192};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             ::signal(SIGXFSZ, SIG_DFL);
+             WriteWholeFile(path, bytes);
+         }},
+        {"SIGKILL in the middle of the write", SIGKILL,
+         [](const std::string& path, const std::string& bytes) {
+             WholeFile file(path);
+             file.write(bytes);
+             // Written but not committed: killed here.
+             ::kill(::getpid(), SIGKILL);
+         }},
+    };
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "over an existing file" : "a new file");
-        {
-            SCOPED_TRACE("past the file size limit");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
             Folder folder;
             const std::string path = folder.file("r.pdf");
             if (existing)
                 test::WriteWholeFile(path, "old\n");
             const std::vector<std::string> before = folder.names();
-            const int ended = InChild([&] {
-                const rlimit limit{8192, 8192};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                ::signal(SIGXFSZ, SIG_DFL);
-                WriteWholeFile(path, big);
-            });
-            EXPECT_EQ(ended, 128 + SIGXFSZ);
-            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
-            if (existing) {
-                EXPECT_EQ(ReadWholeFile(path), "old\n");
-            }
-        }
-        {
-            SCOPED_TRACE("SIGKILL in the middle of the write");
-            Folder folder;
-            const std::string path = folder.file("r.pdf");
-            if (existing)
-                test::WriteWholeFile(path, "old\n");
-            const std::vector<std::string> before = folder.names();
-            const int ended = InChild([&] {
-                WholeFile file(path);
-                file.write(big);
-                // Written but not committed: killed here.
-                ::kill(::getpid(), SIGKILL);
-            });
-            EXPECT_EQ(ended, 128 + SIGKILL);
+            const int ended = InChild([&] { c.write(path, big); });
+            EXPECT_EQ(ended, 128 + c.signal);
             EXPECT_EQ(folder.names(), before) << "nothing is left behind";
             if (existing) {
                 EXPECT_EQ(ReadWholeFile(path), "old\n");
