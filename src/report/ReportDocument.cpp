@@ -168,7 +168,7 @@ constexpr std::string_view MethodText[] = {
     "no rod.",
 };
 
-constexpr std::string_view PrecisionText =
+constexpr std::string_view PrecisionParagraph =
     "What the figures rest on: every step is computed in the 80-bit extended format of the processor's own "
     "x87 unit and rounded to a double where the window stores a figure. The powers Td^1.25 and (Ng / 0.04)^0.8 "
     "use its FYL2X and F2XM1 instructions, whose last bit can differ from one processor model to another: "
@@ -178,6 +178,11 @@ constexpr std::string_view PrecisionText =
     "in the fewest digits that read back as the very number the run holds.";
 
 } // namespace
+
+std::string_view PrecisionText()
+{
+    return PrecisionParagraph;
+}
 
 std::string_view ColourHex(Colour colour)
 {
@@ -240,7 +245,7 @@ ReportDocument ComposeReport(const ReportData& data, const ReportMeta& meta)
     if (data.result.failed)
         lines += "Error: " + data.result.error + "\n";
     blocks.push_back({BlockKind::Code, std::move(lines)});
-    blocks.push_back(Paragraph(std::string(PrecisionText)));
+    blocks.push_back(Paragraph(std::string(PrecisionText())));
 
     blocks.push_back(Heading("Risk against lightning activity"));
     ReportBlock activity{BlockKind::Picture,

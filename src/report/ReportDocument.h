@@ -52,6 +52,10 @@ ReportDocument ComposeReport(const ReportData& data, const ReportMeta& meta);
 // Today's date in the local time zone and this program's version.
 ReportMeta ReportMetaNow();
 
+// What the figures rest on: the x87 unit, and the last bit that can differ
+// between processor models. The report and the window's About say it.
+std::string_view PrecisionText();
+
 // What a figure's colour is on paper: "#008000" for Colour::Green; the
 // window's text colours are black.
 std::string_view ColourHex(Colour colour);

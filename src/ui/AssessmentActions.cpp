@@ -15,6 +15,8 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,8 +27,9 @@
 #include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "report/ReportData.h"
-#include "ui/ReportPrinting.h"
 #include "ui/CommandFailedEvent.h"
+#include "ui/RecentFiles.h"
+#include "ui/ReportPrinting.h"
 
 namespace lightning {
 
@@ -118,28 +121,6 @@ void RefuseIrregularTarget(const std::string& path)
 AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
     : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks))
 {
-    addAction(QStringLiteral("&Open…"), QKeySequence::Open, &AssessmentActions::openChosen);
-    addAction(QStringLiteral("&Save"), QKeySequence::Save, &AssessmentActions::saveToPath);
-    addAction(QStringLiteral("Save &As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
-              &AssessmentActions::saveChosen);
-    addAction(QStringLiteral("Assessment &details…"), QKeySequence(QStringLiteral("Ctrl+Shift+D")),
-              &AssessmentActions::editDetails);
-    addAction(QStringLiteral("&Copy results"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
-              &AssessmentActions::copyResults);
-    addAction(QStringLiteral("&Export report…"), QKeySequence(QStringLiteral("Ctrl+E")),
-              &AssessmentActions::exportChosen);
-    addAction(QStringLiteral("&Print report…"), QKeySequence::Print, &AssessmentActions::printReport);
-}
-
-QAction* AssessmentActions::addAction(const QString& text, const QKeySequence& keys,
-                                      void (AssessmentActions::*slot)())
-{
-    auto* action = new QAction(text, this);
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, slot);
-    actions_.append(action);
-    return action;
 }
 
 bool AssessmentActions::open(const QString& path)
@@ -154,7 +135,14 @@ QString AssessmentActions::path() const
 
 bool AssessmentActions::openFile(const std::string& path)
 {
-    return RunReportingFailure([&] {
+    if (!mayDiscard(QStringLiteral("opening another file")))
+        return false;
+    return openUnchecked(path);
+}
+
+bool AssessmentActions::openUnchecked(const std::string& path)
+{
+    const bool opened = RunReportingFailure([&] {
         // Read and checked whole before anything in the window changes.
         const Assessment assessment = ReadRegularAssessmentFile(path);
         const RegionalMarks& marks = CurrentRegionalMarks();
@@ -167,6 +155,77 @@ bool AssessmentActions::openFile(const std::string& path)
         if (assessment.computed && computeRisks_)
             computeRisks_();
     });
+    if (opened) {
+        markSaved();
+        RecentFiles::Add(path);
+    }
+    return opened;
+}
+
+bool AssessmentActions::openRecent(const std::string& path)
+{
+    if (!mayDiscard(QStringLiteral("opening another file")))
+        return false;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !error) {
+        RecentFiles::Remove(path);
+        return RunReportingFailure([&] {
+            throw FileReadError("\"" + path + "\" is no longer there; it was taken off Open Recent.");
+        });
+    }
+    return openUnchecked(path);
+}
+
+void AssessmentActions::fillRecent(QMenu* menu)
+{
+    menu->clear();
+    int number = 0;
+    for (const std::string& path : RecentFiles::List()) {
+        ++number;
+        // "&1 /home/me/sites/warehouse.lrisk": the number is the mnemonic;
+        // an ampersand in a name is shown, not taken for one.
+        QString shown = FromUtf8(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(shown));
+        connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    menu->setEnabled(number > 0);
+}
+
+void AssessmentActions::markSaved()
+{
+    const Assessment saved = current();
+    savedInputs_ = saved.inputs;
+    savedDetails_ = saved.details;
+}
+
+bool AssessmentActions::hasUnsavedChanges() const
+{
+    if (path_.empty())
+        return false;
+    const Assessment now = current();
+    return !(now.inputs == savedInputs_) || !(now.details == savedDetails_);
+}
+
+bool AssessmentActions::mayDiscard(const QString& action)
+{
+    if (!hasUnsavedChanges())
+        return true;
+    const QString name = QFileInfo(path()).fileName();
+    QMessageBox question(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                         QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, action),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
+    question.setInformativeText(QStringLiteral("Without saving, the changes since it was last opened or saved are lost."));
+    question.setDefaultButton(QMessageBox::Save);
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Save:
+        return saveFile(path_);
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void AssessmentActions::computeRisksStarting()
@@ -204,14 +263,18 @@ bool AssessmentActions::saveFile(const std::string& path)
         RefuseIrregularTarget(path);
         WriteWholeFile(path, WriteAssessment(current()));
         path_ = path;
+        markSaved();
+        RecentFiles::Add(path);
     });
 }
 
 void AssessmentActions::openChosen()
 {
+    if (!mayDiscard(QStringLiteral("opening another file")))
+        return;
     const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), this->path(), FileFilter);
     if (!path.isEmpty())
-        open(path);
+        openUnchecked(LocalPath(path));
 }
 
 void AssessmentActions::saveToPath()

@@ -11,7 +11,7 @@
 #include "calculator/CalculatorFace.h"
 #include "report/ReportDocument.h"
 
-class QAction;
+class QMenu;
 class QWidget;
 
 namespace lightning {
@@ -27,12 +27,12 @@ Assessment ReadRegularAssessmentFile(const std::string& path);
 // writes files only; a FIFO opened for writing would wait for a reader.
 void RefuseIrregularTarget(const std::string& path);
 
-// What the window offers beyond its layout, without a visible control: open
-// and save the assessment file, edit its details, copy the results as the
-// command line's compute text, export and print the report. Each is an action with its shortcut, for the
-// window's context menu. A failure (a bad file, a save that cannot be
-// written) ends that command, changes nothing and reaches the shell as a
-// CommandFailedEvent, as a command's error does.
+// What the window offers beyond its layout, from its menus, keys and
+// context menu: open and save the assessment file, edit its details, copy
+// the results as the command line's compute text, export and print the
+// report. A failure (a bad file, a save that cannot be written) ends that
+// command, changes nothing and reaches the shell as a CommandFailedEvent,
+// as a command's error does.
 class AssessmentActions : public QObject {
     Q_OBJECT
 
@@ -40,7 +40,20 @@ public:
     // `computeRisks` runs the window's Compute Risks, as its button does.
     AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks);
 
-    QList<QAction*> actions() const { return actions_; }
+    // The commands, each asking what it needs with the toolkit's dialogs.
+    void openChosen();
+    void saveToPath();
+    void saveChosen();
+    void editDetails();
+    void copyResults();
+    void exportChosen();
+    void printReport();
+    // Fills the Open Recent menu with the files opened or saved last, most
+    // recent first; choosing one opens it.
+    void fillRecent(QMenu* menu);
+    // Opens a file from Open Recent: one that is no longer there is taken
+    // off the list, with a message.
+    bool openRecent(const std::string& path);
 
     // Opens an assessment: the window returns to its start with the file's
     // inputs put in, under the marks in use, and runs Compute Risks when
@@ -67,16 +80,21 @@ public:
     QString path() const;
     const AssessmentDetails& details() const { return details_; }
 
+    // True when the window came from a file or went to one, and its
+    // inputs, list choices or details have changed since. A window that
+    // never touched a file has nothing to lose.
+    bool hasUnsavedChanges() const;
+    // Before the window's assessment is replaced or closed: when it has
+    // unsaved changes, asks Save / Discard / Cancel. True when it may go:
+    // nothing to lose, saved, or discarded. A save that fails keeps it.
+    bool mayDiscard(const QString& action);
+
 private:
-    void openChosen();
-    void saveToPath();
-    void saveChosen();
-    void editDetails();
-    void copyResults();
-    void exportChosen();
-    void printReport();
     ReportDocument report() const;
-    QAction* addAction(const QString& text, const QKeySequence& keys, void (AssessmentActions::*slot)());
+    // Opens without asking about unsaved changes first.
+    bool openUnchecked(const std::string& path);
+    // What is on file now: changes are measured from here.
+    void markSaved();
     // The inputs to keep, and whether they are computed: those the last
     // Compute Risks ran on while the window still shows what it left,
     // else what the window holds.
@@ -85,12 +103,14 @@ private:
     QWidget* window_;
     CalculatorFace& face_;
     std::function<void()> computeRisks_;
-    QList<QAction*> actions_;
     // Bytes, never decoded and encoded again: a name that is no UTF-8
     // ("lat\xe9.lrisk") would not come back the same.
     std::string path_;
     AssessmentDetails details_;
     bool computed_ = false;
+    // The inputs and details as the file last opened or saved holds them.
+    CalculatorRecord savedInputs_;
+    AssessmentDetails savedDetails_;
     // Before and after the last Compute Risks that ran through: a run writes
     // the density (and, from a density, the thunder days) into the inputs,
     // and a second run on them would take that density.

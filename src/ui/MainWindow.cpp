@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QUrl>
 
 #include "calculator/Commands.h"
@@ -22,10 +25,12 @@
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/AutoSizeLabel.h"
 #include "ui/CommandFailedEvent.h"
+#include "ui/HelpDialogs.h"
 #include "ui/LabeledEdit.h"
 #include "ui/QtCalculatorFace.h"
 #include "ui/RadioGroup.h"
 #include "ui/StatusBar.h"
+#include "ui/WindowMenus.h"
 
 namespace lightning {
 
@@ -151,15 +156,17 @@ MainWindow::MainWindow(WindowCommands commands, HintTiming hintTiming) : command
     connectCommands();
     face_ = std::make_unique<QtCalculatorFace>(*this);
 
-    // Open, save, details and copy: shortcuts and the window's context
-    // menu, no visible control.
+    // Open, save, details, copy, report: the menu bar above the client
+    // area, their keys, and the window's context menu.
     assessment_ = new AssessmentActions(this, *face_, [this] { BitBtn1Click(); });
-    addActions(assessment_->actions());
+    createMenus();
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setAcceptDrops(true);
 
+    // The frame's size is the client area's: the menu bar adds its own
+    // height above it.
     move(spec.frame.left, spec.frame.top);
-    resize(spec.frame.width, spec.frame.height);
+    resize(spec.frame.width, spec.frame.height + menuBarHeight());
 
     // The first control in tab order has the focus, its text selected.
     if (auto* first = qobject_cast<QLineEdit*>(control(TabChain(MainWindowControls()).front()))) {
@@ -338,6 +345,49 @@ void MainWindow::connectCommands()
     connect(reset, &QPushButton::clicked, this, &MainWindow::Button1Click);
 }
 
+void MainWindow::createMenus()
+{
+    AssessmentActions& files = *assessment_;
+    const WindowMenus::Handlers handlers = {
+        {Command::Open, [&files] { files.openChosen(); }},
+        {Command::Save, [&files] { files.saveToPath(); }},
+        {Command::SaveAs, [&files] { files.saveChosen(); }},
+        {Command::ExportReport, [&files] { files.exportChosen(); }},
+        {Command::PrintReport, [&files] { files.printReport(); }},
+        {Command::Quit, [this] { close(); }},
+        {Command::CopyResults, [&files] { files.copyResults(); }},
+        {Command::AssessmentDetails, [&files] { files.editDetails(); }},
+        {Command::KeyboardShortcuts, [this] { ShowKeyboardShortcuts(this); }},
+        {Command::About, [this] { ShowAbout(this); }},
+    };
+    menus_ = std::make_unique<WindowMenus>(this, handlers, [&files](QMenu* menu) { files.fillRecent(menu); });
+    // The session ending closes the window as its close button does; Qt
+    // asks each program before the session goes.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        // Without leave to ask, nothing is written over the file unasked.
+        if (!assessment_->hasUnsavedChanges() || !session.allowsInteraction())
+            return;
+        const bool mayEnd = assessment_->mayDiscard(QStringLiteral("the session ends"));
+        session.release();
+        if (!mayEnd)
+            session.cancel();
+    });
+}
+
+int MainWindow::menuBarHeight() const
+{
+    return menus_->menuBar()->heightForWidth(width()) > 0 ? menus_->menuBar()->heightForWidth(width())
+                                                          : menus_->menuBar()->sizeHint().height();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (assessment_->mayDiscard(QStringLiteral("closing")))
+        event->accept();
+    else
+        event->ignore();
+}
+
 void MainWindow::BitBtn1Click()
 {
     assessment_->computeRisksStarting();
@@ -386,9 +436,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // moves its cursor to the end of the line on this desktop. The
     // window's commands come first.
     if (event->type() == QEvent::ShortcutOverride) {
-        const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
-        for (const QAction* action : actions()) {
-            if (action->shortcut() == QKeySequence(pressed)) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : menus_->actions()) {
+            if (action->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;
             }
@@ -446,7 +496,9 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    scrollArea_->setGeometry(rect());
+    const int bar = menuBarHeight();
+    menus_->menuBar()->setGeometry(0, 0, width(), bar);
+    scrollArea_->setGeometry(0, bar, width(), std::max(0, height() - bar));
 }
 
 // Enter clicks the active button: a focused push button is active itself,

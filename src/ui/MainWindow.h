@@ -15,6 +15,7 @@ namespace lightning {
 class Announcer;
 class AssessmentActions;
 class StatusBar;
+class WindowMenus;
 
 // What the two buttons run. The window passes its own face to each.
 struct WindowCommands {
@@ -25,10 +26,10 @@ struct WindowCommands {
 // ComputeRisks and ResetValues with the process-wide regional marks.
 WindowCommands StandardCommands();
 
-// The calculator's one window, built from MainWindowControls(). Its client
-// area scrolls when it is smaller than the layout, the status bar with it.
-// An error that a command raises ends the command and goes to the shell as
-// a CommandFailedEvent.
+// The calculator's one window, built from MainWindowControls(), with the
+// menu bar above its client area. The client area scrolls when it is
+// smaller than the layout, the status bar with it. An error that a command
+// raises ends the command and goes to the shell as a CommandFailedEvent.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -42,6 +43,7 @@ public:
     QWidget* clientArea() const { return client_; }
     StatusBar* statusBar() const { return statusBar_; }
     AssessmentActions& assessment() { return *assessment_; }
+    WindowMenus& menus() { return *menus_; }
 
     // The control that shows a field. Its objectName is the design name
     // of the field's row ("LabeledEdit9" for Field::Density); its parts,
@@ -53,6 +55,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A window holding changes to its file asks Save / Discard / Cancel.
+    void closeEvent(QCloseEvent* event) override;
     // A file dropped on the window opens as an assessment.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -61,6 +65,9 @@ private:
     void createControls();
     void setTabOrders();
     void connectCommands();
+    void createMenus();
+    // Where the menu bar ends: the client area starts below it.
+    int menuBarHeight() const;
     void createWidget(const ControlSpec& spec, const QFont& windowFont);
     void runActiveButton(QWidget* focus);
     // The two buttons' click handlers, by the names the layout gives them.
@@ -79,6 +86,7 @@ private:
     HintController* hints_ = nullptr;
     std::unique_ptr<CalculatorFace> face_;
     AssessmentActions* assessment_ = nullptr;
+    std::unique_ptr<WindowMenus> menus_;
 };
 
 // The window font: a sans-serif face close to the original, at the given

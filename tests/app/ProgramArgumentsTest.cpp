@@ -27,6 +27,7 @@
 #include "calculator/Assessment.h"
 #include "ui/AssessmentActions.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowMenus.h"
 
 extern char** environ;
 
@@ -135,9 +136,7 @@ int ChildMain(int argc, char** argv)
             std::fflush(stdout);
             // Ctrl+S writes back to the file opened, under its own name.
             if (!window.assessment().path().isEmpty())
-                for (QAction* action : window.assessment().actions())
-                    if (action->shortcut() == QKeySequence(QKeySequence::Save))
-                        action->trigger();
+                window.menus().action(lightning::Command::Save)->trigger();
             std::fflush(stdout);
             window.windowHandle()->close();
         });

@@ -456,7 +456,7 @@ private slots:
         QVERIFY(!saved.computed);
     }
 
-    // The window's context menu offers the five commands, and closing it
+    // The window's context menu offers the seven commands, and closing it
     // leaves Enter as it was.
     void the_context_menu_offers_the_commands()
     {
@@ -479,10 +479,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown != nullptr, 3000);
         QCOMPARE(texts, (QStringList{QStringLiteral("&Open…\tCtrl+O"), QStringLiteral("&Save\tCtrl+S"),
                                      QStringLiteral("Save &As…\tCtrl+Shift+S"),
-                                     QStringLiteral("Assessment &details…\tCtrl+Shift+D"),
-                                     QStringLiteral("&Copy results\tCtrl+Shift+C"),
-                                     QStringLiteral("&Export report…\tCtrl+E"),
-                                     QStringLiteral("&Print report…\tCtrl+P")}));
+                                     QStringLiteral("Assessment &Details…\tCtrl+Shift+D"),
+                                     QStringLiteral("&Copy Results\tCtrl+Shift+C"),
+                                     QStringLiteral("&Export Report…\tCtrl+E"),
+                                     QStringLiteral("&Print Report…\tCtrl+P")}));
         test::ErrorRecorder errors;
         window_->control(Field::ThunderDays)->setFocus(Qt::TabFocusReason);
         test::Press(*window_, Qt::Key_Return);

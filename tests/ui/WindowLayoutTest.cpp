@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include "ui/LabeledEdit.h"
 #include "ui/RadioGroup.h"
 #include "ui/StatusBar.h"
+#include "ui/WindowMenus.h"
 #include "WindowTestSupport.h"
 
 using namespace lightning;
@@ -79,7 +81,15 @@ private slots:
     void window_has_its_caption_place_size_and_hint()
     {
         QCOMPARE(window_->windowTitle(), QStringLiteral("Zuzizodir Ive Veva Zavedozedi"));
-        QCOMPARE(window_->size(), QSize(527, 279));
+        // The client area keeps its size; the menu bar sits above it and
+        // the window grows by the bar's height.
+        const QMenuBar* bar = window_->menus().menuBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->height() > 0);
+        QCOMPARE(bar->geometry(), QRect(0, 0, 527, bar->height()));
+        QCOMPARE(window_->scrollArea()->geometry(), QRect(0, bar->height(), 527, 279));
+        QCOMPARE(window_->scrollArea()->viewport()->size(), QSize(527, 279));
+        QCOMPARE(window_->size(), QSize(527, 279 + bar->height()));
         QCOMPARE(window_->pos(), QPoint(192, 124));
         QCOMPARE(window_->hints().hintFor(window_.get()), QStringLiteral("73 de QX0ZZT"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), test::App().title());

@@ -1,0 +1,133 @@
+#include "ui/WindowMenus.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace lightning {
+
+namespace {
+
+using Key = QKeySequence::StandardKey;
+
+constexpr std::array Menus = {
+    MenuSpec{Menu::File, "&File"},
+    MenuSpec{Menu::Edit, "&Edit"},
+    MenuSpec{Menu::Help, "&Help"},
+};
+
+// In the order the menus show them.
+constexpr std::array Commands = {
+    CommandSpec{Command::Open, Menu::File, "&Open…", Key::Open, "Ctrl+O", 1, false, false},
+    CommandSpec{Command::OpenRecent, Menu::File, "Open &Recent", Key::UnknownKey, "", 0, false, true},
+    CommandSpec{Command::Save, Menu::File, "&Save", Key::Save, "Ctrl+S", 2, true, false},
+    CommandSpec{Command::SaveAs, Menu::File, "Save &As…", Key::SaveAs, "Ctrl+Shift+S", 3, false, false},
+    CommandSpec{Command::ExportReport, Menu::File, "&Export Report…", Key::UnknownKey, "Ctrl+E", 6, true, false},
+    CommandSpec{Command::PrintReport, Menu::File, "&Print Report…", Key::Print, "Ctrl+P", 7, false, false},
+    CommandSpec{Command::Quit, Menu::File, "&Quit", Key::Quit, "Ctrl+Q", 0, true, false},
+    CommandSpec{Command::CopyResults, Menu::Edit, "&Copy Results", Key::UnknownKey, "Ctrl+Shift+C", 5, false, false},
+    CommandSpec{Command::AssessmentDetails, Menu::Edit, "Assessment &Details…", Key::UnknownKey, "Ctrl+Shift+D", 4,
+                false, false},
+    CommandSpec{Command::KeyboardShortcuts, Menu::Help, "&Keyboard Shortcuts", Key::HelpContents, "F1", 0, false,
+                false},
+    CommandSpec{Command::About, Menu::Help, "&About", Key::UnknownKey, "", 0, true, false},
+};
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+std::span<const MenuSpec> WindowMenuTable()
+{
+    return Menus;
+}
+
+std::span<const CommandSpec> WindowCommandTable()
+{
+    return Commands;
+}
+
+const CommandSpec& CommandRow(Command command)
+{
+    for (const CommandSpec& spec : Commands) {
+        if (spec.command == command)
+            return spec;
+    }
+    return Commands.front(); // every command has its row; never reached
+}
+
+QList<QKeySequence> CommandKeys(const CommandSpec& spec)
+{
+    if (spec.standardKey != Key::UnknownKey) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(spec.standardKey);
+        if (!keys.isEmpty())
+            return keys;
+    }
+    if (spec.keys.empty())
+        return {};
+    return {QKeySequence(Q(spec.keys), QKeySequence::PortableText)};
+}
+
+WindowMenus::WindowMenus(QWidget* window, const Handlers& handlers, std::function<void(QMenu*)> fillRecent)
+{
+    menuBar_ = new QMenuBar(window);
+    menuBar_->setObjectName(QStringLiteral("MenuBar"));
+    for (const MenuSpec& spec : Menus) {
+        QMenu* menu = menuBar_->addMenu(Q(spec.title));
+        menus_[spec.menu] = menu;
+    }
+    for (const CommandSpec& spec : Commands) {
+        QMenu* menu = menus_.at(spec.menu);
+        if (spec.separatorBefore)
+            menu->addSeparator();
+        if (spec.submenu) {
+            recent_ = menu->addMenu(Q(spec.text));
+            byCommand_[spec.command] = recent_->menuAction();
+            QObject::connect(recent_, &QMenu::aboutToShow, recent_, [this, fillRecent] {
+                if (fillRecent)
+                    fillRecent(recent_);
+            });
+            continue;
+        }
+        auto* action = new QAction(Q(spec.text), window);
+        action->setShortcuts(CommandKeys(spec));
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (const auto handler = handlers.find(spec.command); handler != handlers.end())
+            QObject::connect(action, &QAction::triggered, window, handler->second);
+        menu->addAction(action);
+        byCommand_[spec.command] = action;
+        if (!action->shortcuts().isEmpty())
+            actions_.append(action);
+    }
+    // The context menu lists the window's own actions; the rest answer
+    // their keys through the menu bar.
+    std::vector<const CommandSpec*> context;
+    for (const CommandSpec& spec : Commands) {
+        if (spec.contextPlace > 0)
+            context.push_back(&spec);
+    }
+    std::ranges::sort(context, {}, &CommandSpec::contextPlace);
+    for (const CommandSpec* spec : context)
+        window->addAction(byCommand_.at(spec->command));
+}
+
+QAction* WindowMenus::action(Command command) const
+{
+    const auto found = byCommand_.find(command);
+    return found == byCommand_.end() ? nullptr : found->second;
+}
+
+QMenu* WindowMenus::menu(Menu menu) const
+{
+    return menus_.at(menu);
+}
+
+} // namespace lightning
