@@ -196,6 +196,7 @@ void AssessmentActions::markSaved()
 {
     const Assessment saved = current();
     savedInputs_ = saved.inputs;
+    savedShown_ = InputsOf(face_, CurrentRegionalMarks());
     savedDetails_ = saved.details;
 }
 
@@ -204,7 +205,9 @@ bool AssessmentActions::hasUnsavedChanges() const
     if (path_.empty())
         return false;
     const Assessment now = current();
-    return !(now.inputs == savedInputs_) || !(now.details == savedDetails_);
+    if (!(now.details == savedDetails_))
+        return true;
+    return !(now.inputs == savedInputs_) && !(InputsOf(face_, CurrentRegionalMarks()) == savedShown_);
 }
 
 bool AssessmentActions::mayDiscard(const QString& action)
@@ -230,14 +233,20 @@ bool AssessmentActions::mayDiscard(const QString& action)
 
 void AssessmentActions::computeRisksStarting()
 {
+    unchangedBeforeRun_ = !hasUnsavedChanges();
     beforeRun_ = InputsOf(face_, CurrentRegionalMarks());
 }
 
 void AssessmentActions::computeRisksRan(bool ranThrough)
 {
     computed_ = ranThrough;
-    if (ranThrough)
-        afterRun_ = InputsOf(face_, CurrentRegionalMarks());
+    if (!ranThrough)
+        return;
+    afterRun_ = InputsOf(face_, CurrentRegionalMarks());
+    // A run writes its figures back into the inputs (the density, and the
+    // thunder days again from it); a person changed nothing.
+    if (unchangedBeforeRun_)
+        savedShown_ = afterRun_;
 }
 
 Assessment AssessmentActions::current() const

@@ -108,8 +108,12 @@ private:
     std::string path_;
     AssessmentDetails details_;
     bool computed_ = false;
-    // The inputs and details as the file last opened or saved holds them.
+    // The inputs and details as the file last opened or saved holds them,
+    // and the inputs as the window showed them then: Compute Risks writes
+    // the density into the inputs, and running it again is no change.
     CalculatorRecord savedInputs_;
+    CalculatorRecord savedShown_;
+    bool unchangedBeforeRun_ = false;
     AssessmentDetails savedDetails_;
     // Before and after the last Compute Risks that ran through: a run writes
     // the density (and, from a density, the thunder days) into the inputs,

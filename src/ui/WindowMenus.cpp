@@ -91,7 +91,8 @@ WindowMenus::WindowMenus(QWidget* window, const Handlers& handlers, std::functio
         if (spec.submenu) {
             recent_ = menu->addMenu(Q(spec.text));
             byCommand_[spec.command] = recent_->menuAction();
-            QObject::connect(recent_, &QMenu::aboutToShow, recent_, [this, fillRecent] {
+            // Filled as its menu opens, so that an empty list shows disabled.
+            QObject::connect(menu, &QMenu::aboutToShow, recent_, [this, fillRecent] {
                 if (fillRecent)
                     fillRecent(recent_);
             });
