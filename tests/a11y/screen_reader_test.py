@@ -1,15 +1,21 @@
-"""What the Orca screen reader says while the worked example is typed.
+"""What the Orca screen reader says while the worked example is typed, the
+File menu is walked and a changed assessment is closed.
 
 Runs Orca with its speech written to a debug file (no speech server
 needed: every utterance is a "SPEECH OUTPUT:" line), starts the window,
 plays the keys with xdotool and waits, with a deadline, for each thing a
 blind user must hear: the title, each field's caption and hint, the list's
 name and item, the verdict after Enter, the error dialog's text and the way
-back: the window, then the field that has the focus. Speech lags the keys,
-so nothing waits a fixed time. Run on a desktop of its own
-(own_desktop.py):
+back: the window, then the field that has the focus; the File menu opened
+by Alt+F, its items, and the way back out of it; then, with an assessment
+file opened and changed, the Save/Discard/Cancel question that Ctrl+Q asks,
+Cancel and the way back, and Discard, after which the program ends with 0
+and the file is as it was. Speech lags the keys, so nothing waits a fixed
+time. Run on a desktop of its own (own_desktop.py):
 
-    python3 own_desktop.py -- python3 screen_reader_test.py PATH-TO-lightning-risk
+    python3 own_desktop.py -- python3 screen_reader_test.py PATH-TO-lightning-risk PATH-TO-lightning-risk-cli
+
+The command line writes the assessment file the window opens.
 """
 
 import os
@@ -59,8 +65,9 @@ class Speech:
             time.sleep(0.1)
 
 
-def window_named(title):
-    found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True).stdout.split()
+def window_named(title, pid):
+    found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", title], capture_output=True,
+                           text=True).stdout.split()
     return found[0] if found else None
 
 
@@ -68,9 +75,8 @@ def keys(*args):
     subprocess.run(["xdotool"] + list(args), check=True)
 
 
-def main():
-    program = sys.argv[1]
-    work = tempfile.mkdtemp(prefix="orca-test-")
+def start_orca(work):
+    """Orca, its speech written to work/orca.debug, line by line."""
     debug = os.path.join(work, "orca.debug")
     orca_output = open(os.path.join(work, "orca.out"), "w")
     # No speech server: Orca's attempt to start one fails at once, and what
@@ -103,23 +109,105 @@ def main():
     orca = subprocess.Popen(["/usr/bin/python3", "-c", launcher, debug, "--user-prefs", os.path.join(work, "prefs"),
                              "--debug-file", debug, "--enable", "speech"],
                             stdout=orca_output, stderr=subprocess.STDOUT, env=orca_env)
+    orca_output.close()  # the child holds its own copy
+    return orca, debug
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def start_window(program, env, *args):
+    """The program, shown, on the bus and with the focus, and its window's
+    id; the id is None (after saying what was there) if it never got so far."""
+    window = subprocess.Popen([program, *args], env=env)
+    window_id = waits.wait_for(lambda: window_named(TITLE, window.pid), waits.START_BOUND_SECONDS)
+    if window_id is None:
+        print("FAIL: the window did not show within %d s" % waits.START_BOUND_SECONDS)
+        waits.describe(window)
+        return window, None
+    # On the bus, so that Orca can follow the focus into it.
+    if waits.wait_for_application("lightning-risk", window) is None:
+        return window, None
+    keys("windowfocus", "--sync", window_id)
+    return window, window_id
+
+
+def still_running(window):
+    def check():
+        if window.poll() is None:
+            return True
+        print("FAIL: the program ended (code %d); it should still run" % window.returncode)
+        return False
+    return check
+
+
+def ended_well(window):
+    def check():
+        try:
+            code = window.wait(timeout=waits.STEP_BOUND_SECONDS)
+        except subprocess.TimeoutExpired:
+            print("FAIL: the program still runs %d s later; it should have ended" % waits.STEP_BOUND_SECONDS)
+            return False
+        if code != 0:
+            print("FAIL: the program ended with code %d, not 0" % code)
+        return code == 0
+    return check
+
+
+def play(speech, steps):
+    """Each step's keys (xdotool's arguments) or check (a function), then
+    each thing Orca must say after it, in order; False at the first miss."""
+    for action, expected in steps:
+        if callable(action):
+            if not action():
+                return False
+        elif action:
+            keys(*action)
+        for text in expected:
+            if not speech.expect(text):
+                return False
+    return True
+
+
+# Alt is held until Orca has heard it, and only then is F pressed, as a hand
+# does. Pressed in the same instant (xdotool's "alt+f"), the first Alt+F in
+# the window opened the menu and closed it again at once while Orca listened
+# (every time, in three runs); without Orca it stayed open.
+def open_menu(letter, first_item):
+    return [
+        (["keydown", "alt"], ["left alt"]),
+        (["key", letter], [first_item]),
+        (["keyup", "alt"], []),
+    ]
+
+
+def main():
+    program, cli = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="orca-test-")
+    # The window's settings (Open Recent) go to a folder of the test's own.
+    env = dict(os.environ, LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8", XDG_CONFIG_HOME=os.path.join(work, "config"))
+    site = os.path.join(work, "site.lrisk")
+    subprocess.run([cli, "compute", "--thunder-days", "30", "--length", "20", "--width", "10", "--height", "8",
+                    "--save", site], check=True, stdout=subprocess.DEVNULL)
+    with open(site, "rb") as saved:
+        site_bytes = saved.read()
+    orca, debug = start_orca(work)
     speech = Speech(debug)
     window = None
     ok = True
     try:
         ok = speech.expect("Screen reader on", waits.START_BOUND_SECONDS)
-        env = dict(os.environ, LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8")
-        window = subprocess.Popen([program], env=env)
-        # Shown and on the bus, so that Orca can follow the focus into it.
-        window_id = ok and waits.wait_for(lambda: window_named(TITLE), waits.START_BOUND_SECONDS)
-        if ok and window_id is None:
-            print("FAIL: the window did not show within %d s" % waits.START_BOUND_SECONDS)
-            waits.describe(window)
-        ok = ok and window_id is not None and waits.wait_for_application("lightning-risk", window) is not None
         if ok:
-            keys("windowfocus", "--sync", window_id)
+            window, window_id = start_window(program, env)
+            ok = window_id is not None
 
-        steps = [
+        worked_example = [
             ([], [TITLE + " frame", "Thunder Days text", "#of Thunder days from NASA, ceraunycs maps, etc"]),
             (["type", "30"], []),
             (["key", "Tab"], ["Length text", "Length of building"]),
@@ -142,23 +230,57 @@ def main():
             # focus, so that the user hears where they are.
             (["key", "Return"], [TITLE + " frame", "Height text"]),
         ]
-        for action, expected in steps:
+        # The File menu by its mnemonic: Orca says the item the menu opens
+        # on, then each item arrived at, by its name alone ("Save.": Qt gives
+        # the shortcut in a form Orca does not read as one). Escape closes
+        # the menu and leaves its title chosen in the bar; a second Escape
+        # leaves the bar for the field the focus came from.
+        menu = open_menu("f", "Open…") + [
+            (["key", "Down"], ["Open Recent"]),
+            (["key", "Down"], ["Save."]),
+            (["key", "Escape"], ["File"]),
+            (["key", "Escape"], ["Height text"]),
+            # Nothing was opened, so nothing asks: Ctrl+Q ends the program.
+            (["key", "ctrl+q"], []),
+            (ended_well(window), []),
+        ]
+        ok = ok and play(speech, worked_example + menu)
+
+        # An assessment opened from a file and changed: closing asks first.
+        if ok:
+            window, window_id = start_window(program, env, site)
+            ok = window_id is not None
+        # The dialog's role and title, its question and what it means in one
+        # utterance, then the default button, which has the focus.
+        question = ["alert lightning-risk",
+                    'Save the changes to "site.lrisk" before closing? '
+                    "Without saving, the changes since it was last opened or saved are lost.",
+                    "Save push button"]
+        closing = [
+            ([], [TITLE + " frame", "Thunder Days text"]),
+            (["type", "40"], []),
+            (["key", "ctrl+q"], question),
+            # Escape is Cancel: the window stays, and the user hears where
+            # they are again.
+            (["key", "Escape"], [TITLE + " frame", "Thunder Days text"]),
+            (still_running(window), []),
+            # Discard has no mnemonic: Tab goes from Save to it.
+            (["key", "ctrl+q"], question),
+            (["key", "Tab"], ["Discard push button"]),
+            (["key", "space"], []),
+            (ended_well(window), []),
+        ]
+        ok = ok and play(speech, closing)
+        if ok:
+            with open(site, "rb") as kept:
+                ok = kept.read() == site_bytes
             if not ok:
-                break
-            if action:
-                keys(*action)
-            for text in expected:
-                ok = ok and speech.expect(text)
+                print("FAIL: %s changed, though the changes were discarded" % site)
     finally:
-        if window is not None:
+        if window is not None and window.poll() is None:
             window.terminate()
             window.wait(timeout=10)
-        orca.terminate()
-        try:
-            orca.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            orca.kill()
-        orca_output.close()
+        stop(orca)
 
     if not ok:
         print("Orca's debug file:", debug)

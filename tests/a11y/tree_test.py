@@ -2,7 +2,8 @@
 
 Starts the window, reads its accessibility tree as a screen reader does
 (pyatspi over D-Bus, not Qt's own objects) and checks the role, name and
-description of every control, the frame and the status bar; presses
+description of every control, the frame and the status bar; reads the
+menu bar, its menus and the File menu's items with their keys; presses
 Compute Risks through the bus and checks the status bar's panels and the
 announcement; points at an edit and checks that its hint shows as a tool
 tip. Run on a desktop of its own (own_desktop.py):
@@ -87,6 +88,27 @@ EXPECTED = [
     ("radio button", "Use Abstract Values ( Physics )", ""),
 ]
 
+# The menu bar as Qt 6.4 shows it: each menu is a menu item whose one
+# action opens its pop-up, bound to the menu's mnemonic; an item's action
+# is bound to its shortcut (the mnemonic where it has none).
+MENUS = [
+    ("menu item", "File", [("ShowMenu", "Alt+F")]),
+    ("menu item", "Edit", [("ShowMenu", "Alt+E")]),
+    ("menu item", "Help", [("ShowMenu", "Alt+H")]),
+]
+FILE_MENU = [
+    ("menu item", "Open…", [("Press", "Ctrl+O")]),
+    ("menu item", "Open Recent", [("ShowMenu", "Alt+R")]),
+    ("separator", "", []),
+    ("menu item", "Save", [("Press", "Ctrl+S")]),
+    ("menu item", "Save As…", [("Press", "Ctrl+Shift+S")]),
+    ("separator", "", []),
+    ("menu item", "Export Report…", [("Press", "Ctrl+E")]),
+    ("menu item", "Print Report…", [("Press", "Ctrl+P")]),
+    ("separator", "", []),
+    ("menu item", "Quit", [("Press", "Ctrl+Q")]),
+]
+
 failures = []
 
 
@@ -127,6 +149,19 @@ def client_area(frame):
     return acc
 
 
+def actions_of(acc):
+    """(name, key binding) of each action, as a screen reader reads them."""
+    try:
+        action = acc.queryAction()
+    except NotImplementedError:
+        return []
+    return [(action.getName(i), action.getKeyBinding(i)) for i in range(action.nActions)]
+
+
+def menu_rows(acc):
+    return [(child.getRoleName(), child.name, actions_of(child)) for child in acc]
+
+
 def find(root, role, name):
     return pyatspi.findDescendant(root, lambda a: a.getRoleName() == role and a.name == name)
 
@@ -155,6 +190,16 @@ def main():
             got = rows[i] if i < len(rows) else None
             check(got == expected, "item %d: expected %r, got %r" % (i, expected, got))
         check(len(rows) == len(EXPECTED), "%d items, expected %d" % (len(rows), len(EXPECTED)))
+
+        # The menu bar above the client area, and what File holds. The
+        # pop-ups are in the tree before they are ever opened.
+        menubar = find(frame, "menu bar", "")
+        check(menubar is not None, "a menu bar in the frame")
+        if menubar is not None:
+            check(menu_rows(menubar) == MENUS, "the menus read %r" % menu_rows(menubar))
+            popup = menubar.getChildAtIndex(0).getChildAtIndex(0)
+            check(popup.getRoleName() == "popup menu", "File's pop-up is a %r" % popup.getRoleName())
+            check(menu_rows(popup) == FILE_MENU, "the File menu reads %r" % menu_rows(popup))
 
         # The worked example typed and Compute Risks pressed through the bus.
         for name, text in [("Thunder Days", "30"), ("Length", "10"), ("Width", "10"), ("Height", "5")]:
