@@ -24,6 +24,7 @@
 #include "report/ReportData.h"
 #include "ui/AssessmentActions.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowMenus.h"
 #include "ui/ReportPrinting.h"
 
 namespace lightning {
@@ -58,10 +59,11 @@ file if a file of that name exists ("-platform", "-reverse"), else it is
 refused. The toolkit's settings come from the environment only
 (QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
 
-In the window: Ctrl+O opens an assessment, Ctrl+S saves it, Ctrl+Shift+S
-saves it as, Ctrl+Shift+D edits its details, Ctrl+Shift+C copies the
-results, Ctrl+E exports the report, Ctrl+P prints it.
+In the window, the menu bar above the calculator holds every command (Alt
+and the underlined letter open a menu; the keys work anywhere):
+)help";
 
+constexpr std::string_view HelpTail = R"help(
 Exit codes:
   0  the window was closed, or --report wrote the report
   1  no window system to show the window on, or --report wrote the report of
@@ -198,7 +200,10 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
     const Request request = ReadArguments(argc, argv);
     switch (request.kind) {
     case Request::Kind::Help:
-        std::fwrite(HelpText.data(), 1, HelpText.size(), stdout);
+    {
+        const std::string help = std::string(HelpText) + MenusHelpText(78) + std::string(HelpTail);
+        std::fwrite(help.data(), 1, help.size(), stdout);
+    }
         return ExitStatus(ExitCode::Done);
     case Request::Kind::Version:
         std::printf("lightning-risk %s\n", ProgramVersionText);

@@ -28,6 +28,7 @@
 #include "platform/WholeFile.h"
 #include "report/ReportData.h"
 #include "ui/CommandFailedEvent.h"
+#include "ui/DialogFocus.h"
 #include "ui/RecentFiles.h"
 #include "ui/ReportPrinting.h"
 
@@ -60,6 +61,7 @@ QString FromUtf8(const std::string& text)
 // The details in a small form of their own; true when confirmed.
 bool EditDetails(QWidget* parent, AssessmentDetails& details)
 {
+    const DialogFocus back(parent);
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Assessment details"));
     auto* form = new QFormLayout(&dialog);
@@ -215,6 +217,7 @@ bool AssessmentActions::mayDiscard(const QString& action)
     if (!hasUnsavedChanges())
         return true;
     const QString name = QFileInfo(path()).fileName();
+    const DialogFocus back(window_);
     QMessageBox question(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                          QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, action),
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
@@ -281,6 +284,7 @@ void AssessmentActions::openChosen()
 {
     if (!mayDiscard(QStringLiteral("opening another file")))
         return;
+    const DialogFocus back(window_);
     const QString path = QFileDialog::getOpenFileName(window_, QStringLiteral("Open assessment"), this->path(), FileFilter);
     if (!path.isEmpty())
         openUnchecked(LocalPath(path));
@@ -296,6 +300,7 @@ void AssessmentActions::saveToPath()
 
 void AssessmentActions::saveChosen()
 {
+    const DialogFocus back(window_);
     QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Save assessment"), this->path(), FileFilter);
     if (path.isEmpty())
         return;
@@ -327,6 +332,7 @@ bool AssessmentActions::exportReport(const QString& path)
 
 void AssessmentActions::exportChosen()
 {
+    const DialogFocus back(window_);
     QString selected;
     QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export report"), ReportPathHint(this->path()),
                                                 ReportFilter, &selected);
@@ -343,6 +349,7 @@ void AssessmentActions::printReport()
         const ReportDocument document = report();
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(QString::fromUtf8(document.title.c_str()));
+        const DialogFocus back(window_);
         QPrintDialog dialog(&printer, window_);
         dialog.setWindowTitle(QStringLiteral("Print report"));
         if (dialog.exec() == QDialog::Accepted)

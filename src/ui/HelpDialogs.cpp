@@ -10,6 +10,7 @@
 
 #include "Version.h"
 #include "report/ReportDocument.h"
+#include "ui/DialogFocus.h"
 
 namespace lightning {
 
@@ -63,6 +64,7 @@ void ShowAbout(QWidget* window)
                        "assessment-file.md, report.md and keyboard.md, installed in "
                        "/usr/share/doc/lightning-risk.</p>")
             .arg(Q(ProgramVersionText).toHtmlEscaped(), Q(PrecisionText()).toHtmlEscaped());
+    const DialogFocus back(window);
     QMessageBox about(QMessageBox::Information, QStringLiteral("About lightning-risk"), text, QMessageBox::Ok, window);
     about.setObjectName(QStringLiteral("About"));
     about.setTextFormat(Qt::RichText);

@@ -64,6 +64,53 @@ const CommandSpec& CommandRow(Command command)
     return Commands.front(); // every command has its row; never reached
 }
 
+std::string MenusHelpText(std::size_t width)
+{
+    const auto plain = [](std::string_view text) {
+        std::string shown;
+        for (const char c : text) {
+            if (c != '&')
+                shown += c;
+        }
+        return shown;
+    };
+    std::vector<std::string> words;
+    for (const MenuSpec& menu : Menus) {
+        std::vector<const CommandSpec*> items;
+        for (const CommandSpec& spec : Commands) {
+            if (spec.menu == menu.menu)
+                items.push_back(&spec);
+        }
+        words.push_back(plain(menu.title) + ":");
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::string item = plain(items[i]->text);
+            if (!items[i]->keys.empty())
+                item += " (" + std::string(items[i]->keys) + ")";
+            item += i + 1 < items.size() ? "," : (&menu != &Menus.back() ? ";" : ".");
+            // An item's words stay together: "Save As… (Ctrl+Shift+S)," is
+            // never cut.
+            words.push_back(std::move(item));
+        }
+    }
+    std::string text;
+    std::size_t column = 0;
+    for (const std::string& word : words) {
+        // Columns are characters: "…" is three bytes and one column.
+        const auto length = static_cast<std::size_t>(
+            std::ranges::count_if(word, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        if (column > 0 && column + 1 + length > width) {
+            text += '\n';
+            column = 0;
+        } else if (column > 0) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += length;
+    }
+    return text + '\n';
+}
+
 QList<QKeySequence> CommandKeys(const CommandSpec& spec)
 {
     if (spec.standardKey != Key::UnknownKey) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <QKeySequence>
@@ -55,6 +56,11 @@ struct CommandSpec {
 std::span<const MenuSpec> WindowMenuTable();
 std::span<const CommandSpec> WindowCommandTable();
 const CommandSpec& CommandRow(Command command);
+
+// The menus as a paragraph for the program's --help, from the table:
+// "File: Open… (Ctrl+O), Open Recent, ...; Edit: ...", wrapped at `width`
+// columns. Needs no application object.
+std::string MenusHelpText(std::size_t width);
 
 // The keys a command answers to on this platform.
 QList<QKeySequence> CommandKeys(const CommandSpec& spec);

@@ -235,8 +235,9 @@ def main():
         # the shortcut in a form Orca does not read as one). Escape closes
         # the menu and leaves its title chosen in the bar; a second Escape
         # leaves the bar for the field the focus came from.
+        # With no file opened or saved yet, Open Recent is disabled and the
+        # arrows pass over it.
         menu = open_menu("f", "Open…") + [
-            (["key", "Down"], ["Open Recent"]),
             (["key", "Down"], ["Save."]),
             (["key", "Escape"], ["File"]),
             (["key", "Escape"], ["Height text"]),

@@ -413,6 +413,12 @@ private slots:
         QCOMPARE(question.text, QStringLiteral("Save the changes to \"warehouse.lrisk\" before closing?"));
         QCOMPARE(!window_->isVisible(), closed);
         QCOMPARE(QString::fromStdString(ReadAssessment(ReadText(path)).inputs[F::Height]), heightOnFile);
+        if (!closed) {
+            // Kept, the window is active again with the focus where it was:
+            // the keys reach it, even on a desktop with no window manager.
+            QTRY_VERIFY(window_->isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), window_->control(Field::Height));
+        }
     }
 
     void changed_details_count_as_a_change()
