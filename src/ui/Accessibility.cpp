@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -99,8 +102,128 @@ public:
     }
 };
 
+// A command in a menu, as Qt's own menu item is, but with its keys told in
+// the form a Linux screen reader reads as a shortcut: the AT-SPI key
+// binding "mnemonic;path;accelerator" with the accelerator written as GTK
+// writes one ("<Control><Shift>s"). Qt gives the bare "Ctrl+Shift+S",
+// which Orca takes for the path and never says.
+class MenuCommandAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit MenuCommandAccessible(QAction* action) : action_(action) {}
+
+    bool isValid() const override { return action_ != nullptr && owner() != nullptr; }
+    QObject* object() const override { return action_; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: {
+            // "Save &As…" is "Save As…"; "R&&D" is "R&D".
+            QString name;
+            const QString text = action_->text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i] == u'&' && i + 1 < text.size())
+                    ++i;
+                name += text[i];
+            }
+            return name;
+        }
+        case QAccessible::Accelerator:
+            return action_->shortcut().toString();
+        default:
+            return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        QMenu* menu = owner();
+        if (menu == nullptr)
+            return {};
+        return menu->actionGeometry(action_).translated(menu->mapToGlobal(QPoint(0, 0)));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QMenu* menu = owner();
+        state.invisible = menu == nullptr || !menu->isVisible() || !action_->isVisible();
+        state.focused = menu != nullptr && menu->activeAction() == action_;
+        state.disabled = !action_->isEnabled();
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && action_->isEnabled())
+            action_->trigger();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name != pressAction() || action_->shortcut().isEmpty())
+            return {};
+        return {QString(), QString(), GtkAccelerator(action_->shortcut()[0])};
+    }
+
+private:
+    // "<Control><Shift>s" for Ctrl+Shift+S, "F1" for F1.
+    static QString GtkAccelerator(QKeyCombination keys)
+    {
+        QString text;
+        const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
+        if (modifiers & Qt::ControlModifier)
+            text += QStringLiteral("<Control>");
+        if (modifiers & Qt::ShiftModifier)
+            text += QStringLiteral("<Shift>");
+        if (modifiers & Qt::AltModifier)
+            text += QStringLiteral("<Alt>");
+        const Qt::Key key = keys.key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return text + QChar(u'a' + (key - Qt::Key_A));
+        return text + QKeySequence(key).toString(QKeySequence::PortableText);
+    }
+
+    // The menu showing the command now, or else the first that holds it.
+    QMenu* owner() const
+    {
+        if (action_ == nullptr)
+            return nullptr;
+        QMenu* first = nullptr;
+        for (QObject* holder : action_->associatedObjects()) {
+            auto* menu = qobject_cast<QMenu*>(holder);
+            if (menu == nullptr)
+                continue;
+            if (menu->isVisible())
+                return menu;
+            if (first == nullptr)
+                first = menu;
+        }
+        return first;
+    }
+
+    QPointer<QAction> action_;
+};
+
 QAccessibleInterface* CreateAccessible(const QString& /*className*/, QObject* object)
 {
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        if (action->property(MenuCommandProperty).toBool())
+            return new MenuCommandAccessible(action);
+        return nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;

@@ -8,9 +8,14 @@ namespace lightning {
 // What a screen reader is told beyond what Qt tells by itself: the window
 // as a frame named by its title, the status bar as a status bar, each list
 // named by its hint (Qt on Linux names a combo box by its current text and
-// ignores the accessible name), the hint pop-up as a tool tip. Installed
+// ignores the accessible name), the hint pop-up as a tool tip, a menu
+// command with its keys as a screen reader reads them. Installed
 // once; later calls do nothing. Must run before the window is first shown.
 void InstallAccessibleInterfaces();
+
+// The property that marks a window command's action, whose menu item tells
+// a screen reader its keys.
+inline constexpr char MenuCommandProperty[] = "lightningMenuCommand";
 
 // An invisible part of the status bar that speaks: a screen reader hears
 // its text when it is announced, without the focus moving. It takes no

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "ui/Accessibility.h"
+
 namespace lightning {
 
 namespace {
@@ -148,6 +150,7 @@ WindowMenus::WindowMenus(QWidget* window, const Handlers& handlers, std::functio
         auto* action = new QAction(Q(spec.text), window);
         action->setShortcuts(CommandKeys(spec));
         action->setShortcutContext(Qt::WindowShortcut);
+        action->setProperty(MenuCommandProperty, true);
         if (const auto handler = handlers.find(spec.command); handler != handlers.end())
             QObject::connect(action, &QAction::triggered, window, handler->second);
         menu->addAction(action);

@@ -231,14 +231,12 @@ def main():
             (["key", "Return"], [TITLE + " frame", "Height text"]),
         ]
         # The File menu by its mnemonic: Orca says the item the menu opens
-        # on, then each item arrived at, by its name alone ("Save.": Qt gives
-        # the shortcut in a form Orca does not read as one). Escape closes
-        # the menu and leaves its title chosen in the bar; a second Escape
-        # leaves the bar for the field the focus came from.
-        # With no file opened or saved yet, Open Recent is disabled and the
-        # arrows pass over it.
-        menu = open_menu("f", "Open…") + [
-            (["key", "Down"], ["Save."]),
+        # on, then each item arrived at, with its keys. With no file opened
+        # or saved yet, Open Recent is disabled and the arrows pass over it.
+        # Escape closes the menu and leaves its title chosen in the bar; a
+        # second Escape leaves the bar for the field the focus came from.
+        menu = open_menu("f", "Open… Ctrl+O") + [
+            (["key", "Down"], ["Save Ctrl+S"]),
             (["key", "Escape"], ["File"]),
             (["key", "Escape"], ["Height text"]),
             # Nothing was opened, so nothing asks: Ctrl+Q ends the program.

@@ -88,25 +88,26 @@ EXPECTED = [
     ("radio button", "Use Abstract Values ( Physics )", ""),
 ]
 
-# The menu bar as Qt 6.4 shows it: each menu is a menu item whose one
-# action opens its pop-up, bound to the menu's mnemonic; an item's action
-# is bound to its shortcut (the mnemonic where it has none).
+# The menu bar over the bus: each menu is a menu item whose one action
+# opens its pop-up, bound to the menu's mnemonic; a command's action is
+# bound to its keys as "mnemonic;path;accelerator" with the accelerator in
+# GTK's form, which is what Orca reads as a shortcut.
 MENUS = [
     ("menu item", "File", [("ShowMenu", "Alt+F")]),
     ("menu item", "Edit", [("ShowMenu", "Alt+E")]),
     ("menu item", "Help", [("ShowMenu", "Alt+H")]),
 ]
 FILE_MENU = [
-    ("menu item", "Open…", [("Press", "Ctrl+O")]),
+    ("menu item", "Open…", [("Press", ";;<Control>o")]),
     ("menu item", "Open Recent", [("ShowMenu", "Alt+R")]),
     ("separator", "", []),
-    ("menu item", "Save", [("Press", "Ctrl+S")]),
-    ("menu item", "Save As…", [("Press", "Ctrl+Shift+S")]),
+    ("menu item", "Save", [("Press", ";;<Control>s")]),
+    ("menu item", "Save As…", [("Press", ";;<Control><Shift>s")]),
     ("separator", "", []),
-    ("menu item", "Export Report…", [("Press", "Ctrl+E")]),
-    ("menu item", "Print Report…", [("Press", "Ctrl+P")]),
+    ("menu item", "Export Report…", [("Press", ";;<Control>e")]),
+    ("menu item", "Print Report…", [("Press", ";;<Control>p")]),
     ("separator", "", []),
-    ("menu item", "Quit", [("Press", "Ctrl+Q")]),
+    ("menu item", "Quit", [("Press", ";;<Control>q")]),
 ]
 
 failures = []
