@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#ifndef _WIN32
 #include "MadeLocales.h"
+#endif
 
 namespace lightning {
 namespace {
@@ -95,6 +97,11 @@ TEST(MarkProblem, refuses_marks_that_read_as_part_of_a_number_or_cannot_be_seen)
     }
 }
 
+// Both cases below change the environment the C library reads locales
+// from (LOCPATH, LC_ALL) and make locales with localedef: POSIX only. On
+// Windows the user's regional settings, not the environment, give the
+// marks; tests/windows sets those in the registry and runs the program.
+#ifndef _WIN32
 TEST(RegionalMarksOfLocale, counts_marks_that_give_no_readable_numbers_as_a_failed_query)
 {
     test::MadeLocales made;
@@ -158,6 +165,7 @@ TEST(LoadRegionalMarks, follows_the_environments_locale_and_leaves_the_process_l
         unsetenv("LC_ALL");
     SetRegionalMarks(saved);
 }
+#endif
 
 } // namespace
 } // namespace lightning
