@@ -1,15 +1,22 @@
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "model/FloatingPoint.h"
 #include "platform/Descriptors.h"
+#include "platform/ProgramArguments.h"
 #include "platform/StandardDescriptors.h"
 
 int main(int argc, char** argv)
 {
+    // Before anything computes: a thread on Windows may start at 53-bit
+    // precision (the 64-bit Windows default), where Linux starts at 64.
+    lightning::ResetFloatingPoint();
     lightning::EnsureStandardDescriptors();
     using namespace lightning::cli;
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> texts = lightning::ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(texts.begin(), texts.end());
     DescriptorSource in(lightning::StandardInput, "standard input");
     DescriptorSink out(lightning::StandardOutput, "standard output");
     DescriptorSink err(lightning::StandardError, "standard error");

@@ -17,6 +17,8 @@ struct NumericSymbols {
 // environment names for LC_NUMERIC: LC_ALL, then LC_NUMERIC, then LANG),
 // read without changing the process locale; nullopt when that locale
 // cannot be loaded. de_DE.UTF-8 gives "," and ".", C gives "." and "".
+// On Windows "" is the user's regional settings, and a name such as
+// de_DE.UTF-8 is the system's locale de-DE as it comes.
 std::optional<NumericSymbols> LocaleNumericSymbols(const char* localeName);
 
 } // namespace lightning
