@@ -43,6 +43,20 @@ public:
 // A device, pipe or socket (/dev/null, /dev/stdout) cannot be replaced and
 // is written directly, so it gets the bytes as they come; a pipe that no
 // program reads is refused at once instead of waiting for a reader.
+//
+// On Windows, which has no unnamed files, the new file has its name
+// ".name.XXXXXX" beside the target from the start, but is delete-pending
+// until commit(): the system removes it when the program ends, however it
+// ends, and Ctrl+C, Ctrl+Break or the console closing remove it too. Only
+// a kill in the instant between clearing that mark and the rename leaves
+// it, whole, beside the old file. An existing file is replaced with
+// ReplaceFileW and keeps what that carries over where the file system has
+// it: its attributes, creation time, security descriptor and short name; a
+// new file gets the security its folder passes on. A read-only file is
+// refused and left as it is. A link to an existing file is followed to
+// the file's final name, which is replaced while the link stays; a link
+// that leads nowhere is itself replaced by the new file. A device such as
+// NUL or CON is written directly.
 class WholeFile {
 public:
     // Opens the new file; throws WholeFileError (a folder, a missing

@@ -1,5 +1,9 @@
 // Files written whole: what a new file, an existing one, a link, a pipe and
 // a set of files become, and what a writer that dies on the way leaves.
+// These cases use the POSIX side's own means (FIFOs, links, modes, fork,
+// signals); the Windows side has its counterparts in
+// WholeFileWindowsTest.cpp.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,3 +282,5 @@ TEST(WholeFiles, files_that_are_one_whole_take_their_names_together_or_not_at_al
 
 } // namespace
 } // namespace lightning
+
+#endif // _WIN32
