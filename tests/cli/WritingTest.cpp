@@ -224,6 +224,10 @@ TEST(Writing, a_markdown_report_whose_text_cannot_be_written_leaves_every_old_fi
 }
 #endif
 
+// An input that is no UTF-8 comes from the command line on POSIX only: a
+// Windows command line is UTF-16, where the byte 0xff cannot be written
+// (it arrives as U+FFFD, which the file holds).
+#ifndef _WIN32
 TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
 {
     TemporaryFolder folder;
@@ -240,6 +244,7 @@ TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
         EXPECT_EQ(ReadWholeFile(kept), "old\n");
     }
 }
+#endif
 
 } // namespace
 } // namespace lightning::cli::test

@@ -42,18 +42,27 @@ TEST(RegionalMarksOfLocale, reads_the_locales_numeric_symbols)
     const struct {
         const char* locale;
         RegionalMarks marks;
+        const char* otherGroup = nullptr; // a group mark as good as marks.group
     } cases[] = {
         {"C", {".", ""}},
         {"de_DE.UTF-8", {",", "."}},
         {"pt_BR.UTF-8", {",", "."}},
         {"en_US.UTF-8", {".", ","}},
+#ifdef _WIN32
+        // The system's own data: a no-break space, U+00A0 in Wine and older
+        // releases of Windows, the narrow one in newer releases.
+        {"fr_FR.UTF-8", {",", "\u00A0"}, "\u202F"},
+#else
         {"fr_FR.UTF-8", {",", "\u202F"}},
+#endif
         {"xx_NOWHERE.UTF-8", {".", ","}}, // a failed query gives the fallbacks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const RegionalMarks marks = RegionalMarksOfLocale(c.locale);
         EXPECT_EQ(marks.decimal, c.marks.decimal);
+        if (c.otherGroup != nullptr && marks.group == c.otherGroup)
+            continue;
         EXPECT_EQ(marks.group, c.marks.group);
     }
 }
