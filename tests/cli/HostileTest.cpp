@@ -4,6 +4,7 @@
 // sweeps too large to finish.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -15,9 +16,12 @@
 #include <unistd.h>
 
 #include "MadeLocales.h"
+#endif
 #include "TestSupport.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace lightning::cli::test {
 namespace {
@@ -109,6 +113,8 @@ TEST(Hostile, marks_that_cannot_give_readable_numbers_are_refused)
     }
 }
 
+// Locales made with localedef and named by LOCPATH: POSIX only.
+#ifndef _WIN32
 TEST(Hostile, a_locale_whose_marks_garble_numbers_falls_back_as_a_failed_query)
 {
     lightning::test::MadeLocales made;
@@ -126,7 +132,11 @@ TEST(Hostile, a_locale_whose_marks_garble_numbers_falls_back_as_a_failed_query)
         EXPECT_EQ(json["window"]["1 /"].string(), "70,649");
     }
 }
+#endif
 
+// Symbolic and hard links made with POSIX calls; tests/windows has the
+// Windows counterpart.
+#ifndef _WIN32
 TEST(Hostile, an_output_that_is_the_input_is_refused_and_both_stay_as_they_were)
 {
     TemporaryFolder folder;
@@ -169,6 +179,7 @@ TEST(Hostile, an_output_that_is_the_input_is_refused_and_both_stay_as_they_were)
     EXPECT_EQ(other.code, 0) << other.err;
     EXPECT_EQ(ReadWholeFile(path), input);
 }
+#endif
 
 TEST(Hostile, input_bytes_reach_the_terminal_escaped_and_the_csv_as_they_were)
 {
@@ -207,6 +218,9 @@ TEST(Hostile, input_bytes_reach_the_terminal_escaped_and_the_csv_as_they_were)
     }
 }
 
+// Signals, /proc and posix_spawn: POSIX only. tests/windows has the Windows
+// counterpart (Ctrl+Break to a batch in the middle of its write).
+#ifndef _WIN32
 // Starts a batch that reads the pipe it is given and writes `target`.
 pid_t StartBatch(const std::string& target, int& pipeToIt)
 {
@@ -285,6 +299,7 @@ TEST(Hostile, a_signal_in_the_middle_of_a_batch_leaves_no_file_behind)
     }
     std::signal(SIGPIPE, SIG_DFL);
 }
+#endif
 
 TEST(Hostile, a_sweep_above_its_total_is_refused_before_it_writes)
 {

@@ -2,7 +2,9 @@
 // process locale.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "TestSupport.h"
 #include "Version.h"
@@ -117,6 +119,9 @@ TEST(Program, writes_a_named_output_file_whole_or_leaves_it_as_it_was)
     EXPECT_EQ(ParseJson(ReadWholeFile(folder.file("run.json")))["window"]["Thunder Days"].string(), "27 ");
 }
 
+// Links, permission bits and /dev/null: POSIX. On Windows the device is NUL
+// (tests/windows).
+#ifndef _WIN32
 TEST(Program, replaces_a_file_behind_a_link_and_writes_devices_in_place)
 {
     TemporaryFolder folder;
@@ -138,6 +143,7 @@ TEST(Program, replaces_a_file_behind_a_link_and_writes_devices_in_place)
     ASSERT_EQ(::stat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode)) << "a device is written, never replaced";
 }
+#endif
 
 TEST(Program, reads_and_writes_with_point_and_comma_whatever_the_locale_unless_asked)
 {
@@ -147,6 +153,9 @@ TEST(Program, reads_and_writes_with_point_and_comma_whatever_the_locale_unless_a
     EXPECT_EQ(plain.code, 0);
     EXPECT_EQ(ParseJson(plain.out)["window"]["Lightning Density"].string(), "2.808");
 
+#ifndef _WIN32
+    // The locale from the environment is POSIX's: on Windows the marks are
+    // the user's regional settings, which tests/windows sets and checks.
     std::vector<std::string> withLocale = worked;
     withLocale.push_back("--locale");
     const Outcome local = RunProgram(withLocale, "", german);
@@ -159,6 +168,7 @@ TEST(Program, reads_and_writes_with_point_and_comma_whatever_the_locale_unless_a
     withLocale.push_back("--group-mark=");
     EXPECT_EQ(ParseJson(RunProgram(withLocale, "", german).out)["window"]["1 /"].string(), "70649")
         << "a mark given beats the locale's";
+#endif
 }
 
 TEST(Program, never_crashes_on_hostile_bytes)

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#ifdef _WIN32
+#include "WindowsProcess.h"
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +24,9 @@
 #include "cli/Cli.h"
 #include "cli/Csv.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace lightning::cli::test {
 
@@ -50,6 +57,35 @@ Outcome RunInProcessOnTerminal(const std::vector<std::string>& arguments, const 
 {
     return RunInProcess(arguments, input, true);
 }
+
+#ifdef _WIN32
+
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input,
+                   const std::vector<std::pair<std::string, std::string>>& environment, const ProgramSetup& setup)
+{
+    // Files for the standard streams, as on POSIX: the program's output is
+    // read whole after it ends, and no pipe can fill while nobody reads it.
+    TemporaryFolder folder;
+    const std::string inPath = folder.file("stdin"), outPath = folder.file("stdout"), errPath = folder.file("stderr");
+    WriteWholeFile(inPath, input);
+
+    lightning::test::windows::ProcessSetup process;
+    process.environment = environment;
+    const std::string paths[] = {setup.inputFile.empty() ? inPath : setup.inputFile, outPath, errPath};
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (std::find(setup.closed.begin(), setup.closed.end(), fd) == setup.closed.end())
+            process.files[fd] = paths[fd];
+        else
+            process.closed[fd] = true;
+    }
+    Outcome outcome;
+    outcome.code = lightning::test::windows::RunAndWait(lightning::test::windows::CliProgram(), arguments, process);
+    outcome.out = ReadWholeFile(outPath);
+    outcome.err = ReadWholeFile(errPath);
+    return outcome;
+}
+
+#else
 
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input,
                    const std::vector<std::pair<std::string, std::string>>& environment, const ProgramSetup& setup)
@@ -108,6 +144,8 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     outcome.err = ReadWholeFile(errPath);
     return outcome;
 }
+
+#endif
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
 {

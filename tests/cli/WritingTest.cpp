@@ -4,6 +4,7 @@
 // and an assessment that cannot be saved.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,7 @@ namespace {
 const std::string UsageHint = "(lightning-risk-cli --help shows the options)\n";
 const std::vector<std::string> Worked = WorkedOptions();
 
+#ifndef _WIN32
 std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
 {
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -40,7 +43,12 @@ void SaveWorked(const std::string& path)
     const Outcome saved = RunProgram(With({"compute", "--save", path}, Worked));
     ASSERT_EQ(saved.code, 0) << saved.err;
 }
+#endif
 
+// Symbolic links, FIFOs and file size limits are POSIX: on Windows a link
+// needs a privilege the tests do not have, and there is no FIFO in a folder
+// nor a per-process file size limit. tests/windows has what Windows has.
+#ifndef _WIN32
 TEST(Writing, a_file_a_command_writes_never_lands_on_its_from_file_or_on_another_it_writes)
 {
     TemporaryFolder folder;
@@ -114,7 +122,9 @@ TEST(Writing, a_file_a_command_writes_never_lands_on_its_from_file_or_on_another
         EXPECT_TRUE(IsLink(link));
     }
 }
+#endif
 
+#ifndef _WIN32
 TEST(Writing, a_dangling_link_is_followed_to_the_file_it_names_which_is_created)
 {
     for (const std::string option : {"--save", "-o"}) {
@@ -131,7 +141,9 @@ TEST(Writing, a_dangling_link_is_followed_to_the_file_it_names_which_is_created)
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"dangling.lrisk", "nowhere.lrisk", "twice.lrisk"}));
     }
 }
+#endif
 
+#ifndef _WIN32
 TEST(Writing, a_pipe_that_nothing_reads_is_refused_at_once)
 {
     TemporaryFolder folder;
@@ -210,7 +222,12 @@ TEST(Writing, a_markdown_report_whose_text_cannot_be_written_leaves_every_old_fi
         EXPECT_EQ(ReadWholeFile(folder.file(name)), "old " + name) << "no file of the report changes";
     EXPECT_EQ(folder.names(), before);
 }
+#endif
 
+// An input that is no UTF-8 comes from the command line on POSIX only: a
+// Windows command line is UTF-16, where the byte 0xff cannot be written
+// (it arrives as U+FFFD, which the file holds).
+#ifndef _WIN32
 TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
 {
     TemporaryFolder folder;
@@ -227,6 +244,7 @@ TEST(Writing, an_assessment_that_cannot_be_saved_is_named_and_the_old_file_kept)
         EXPECT_EQ(ReadWholeFile(kept), "old\n");
     }
 }
+#endif
 
 } // namespace
 } // namespace lightning::cli::test

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#ifndef _WIN32
 #include "MadeLocales.h"
+#endif
 
 namespace lightning {
 namespace {
@@ -40,18 +42,27 @@ TEST(RegionalMarksOfLocale, reads_the_locales_numeric_symbols)
     const struct {
         const char* locale;
         RegionalMarks marks;
+        const char* otherGroup = nullptr; // a group mark as good as marks.group
     } cases[] = {
         {"C", {".", ""}},
         {"de_DE.UTF-8", {",", "."}},
         {"pt_BR.UTF-8", {",", "."}},
         {"en_US.UTF-8", {".", ","}},
+#ifdef _WIN32
+        // The system's own data: a no-break space, U+00A0 in Wine and older
+        // releases of Windows, the narrow one in newer releases.
+        {"fr_FR.UTF-8", {",", "\u00A0"}, "\u202F"},
+#else
         {"fr_FR.UTF-8", {",", "\u202F"}},
+#endif
         {"xx_NOWHERE.UTF-8", {".", ","}}, // a failed query gives the fallbacks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const RegionalMarks marks = RegionalMarksOfLocale(c.locale);
         EXPECT_EQ(marks.decimal, c.marks.decimal);
+        if (c.otherGroup != nullptr && marks.group == c.otherGroup)
+            continue;
         EXPECT_EQ(marks.group, c.marks.group);
     }
 }
@@ -95,6 +106,11 @@ TEST(MarkProblem, refuses_marks_that_read_as_part_of_a_number_or_cannot_be_seen)
     }
 }
 
+// Both cases below change the environment the C library reads locales
+// from (LOCPATH, LC_ALL) and make locales with localedef: POSIX only. On
+// Windows the user's regional settings, not the environment, give the
+// marks; tests/windows sets those in the registry and runs the program.
+#ifndef _WIN32
 TEST(RegionalMarksOfLocale, counts_marks_that_give_no_readable_numbers_as_a_failed_query)
 {
     test::MadeLocales made;
@@ -158,6 +174,7 @@ TEST(LoadRegionalMarks, follows_the_environments_locale_and_leaves_the_process_l
         unsetenv("LC_ALL");
     SetRegionalMarks(saved);
 }
+#endif
 
 } // namespace
 } // namespace lightning

@@ -3,7 +3,10 @@
 // Locales of a test's own, for numeric marks that no installed locale has
 // (a digit as the decimal mark, the same mark twice): each is made with
 // localedef from a one-category source into a fresh folder, which the
-// environment variable LOCPATH then names.
+// environment variable LOCPATH then names. POSIX only: localedef, LOCPATH
+// and mkdtemp have no Windows counterpart.
+
+#ifndef _WIN32
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,3 +66,5 @@ private:
 };
 
 } // namespace lightning::test
+
+#endif
