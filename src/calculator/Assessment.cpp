@@ -1,6 +1,5 @@
 #include "calculator/Assessment.h"
 
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "model/Errors.h"
 #include "model/FactorTables.h"
 #include "numtext/ReadDecimalText.h"
+#include "platform/Descriptors.h"
 
 namespace lightning {
 
@@ -347,15 +347,26 @@ Assessment ReadAssessment(std::string_view text)
 
 Assessment ReadAssessmentFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Through the system's own calls: a name is UTF-8 on every system, and
+    // a pipe (--from <(...)) is read as a file is.
+    const OpenedFile file = OpenForReading(path);
+    if (file.fd < 0)
         throw AssessmentError(path + ": cannot be read");
-    std::string text;
-    text.resize(MaxAssessmentBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad())
-        throw AssessmentError(path + ": cannot be read");
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text(MaxAssessmentBytes + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        int error = 0;
+        const long long count = ReadSome(file.fd, text.data() + filled, text.size() - filled, error);
+        if (count < 0) {
+            CloseDescriptor(file.fd);
+            throw AssessmentError(path + ": cannot be read");
+        }
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    CloseDescriptor(file.fd);
+    text.resize(filled);
     try {
         return ReadAssessment(text);
     } catch (const AssessmentError& error) {
