@@ -126,6 +126,13 @@ def run(program, emulator, name, arguments, stdin, locale, names_files, scratch)
     environment["LANG"] = locale or "en_US.UTF-8"
     done = subprocess.run(emulator + [program] + arguments, input=stdin, capture_output=True, env=environment,
                           timeout=600)
+    if emulator and done.returncode != 0 and not done.stdout and not done.stderr:
+        # Seen once in many runs: Wine itself ended with 1 and wrote nothing,
+        # before the program could say a word (the program never ends
+        # without one). Told, and run once more.
+        print(f"note: wine ended with {done.returncode} and no output for {name}; run again", flush=True)
+        done = subprocess.run(emulator + [program] + arguments, input=stdin, capture_output=True, env=environment,
+                              timeout=600)
     files = {}
     for file in sorted(os.listdir(folder)):
         with open(os.path.join(folder, file), "rb") as f:
