@@ -34,6 +34,9 @@ bool SameFileAsDescriptor(const std::string& path, int fd);
 // after another, each read relative to its own folder, until a name that
 // is no link (or names nothing: the target of a dangling link). Stops after
 // 40 links, where the kernel would say ELOOP, at the last link reached.
+// On Windows the name is given as it is: Windows follows links itself at
+// every open, and the whole-file writer asks the opened file for its final
+// name.
 std::string FollowLinks(const std::string& path);
 
 // The content of the regular file at `path`, at most `limit` + 1 bytes, so
