@@ -296,12 +296,19 @@ void CalculatorWindow::placeControls()
         case ControlKind::ComboBox: {
             SetWindowPos(control, nullptr, rect.left, rect.top, width, height + scaled(DropDownHeight), flags);
             // The field's height follows its item height: made the table's.
-            RECT shown{};
-            GetWindowRect(control, &shown);
-            const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-            const int wanted = item + height - (shown.bottom - shown.top);
-            if (wanted != item && wanted > 0)
-                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+            // The frame around the item differs between systems and looks,
+            // so the height is measured and the item height set again.
+            for (int tries = 0; tries < 3; ++tries) {
+                RECT shown{};
+                GetWindowRect(control, &shown);
+                const int difference = height - (shown.bottom - shown.top);
+                if (difference == 0)
+                    break;
+                const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+                if (item + difference <= 0)
+                    break;
+                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + difference);
+            }
             break;
         }
         case ControlKind::RadioGroup: {
@@ -317,8 +324,19 @@ void CalculatorWindow::placeControls()
             break;
         }
         case ControlKind::StatusBar: {
-            SendMessageW(control, SB_SETMINHEIGHT, static_cast<WPARAM>(height), 0);
-            SendMessageW(control, WM_SIZE, 0, 0);
+            // Its height is its text's or the least it is given, and its
+            // borders add to that: measured, and the least set again.
+            int least = height;
+            for (int tries = 0; tries < 3; ++tries) {
+                SendMessageW(control, SB_SETMINHEIGHT, static_cast<WPARAM>(least), 0);
+                SendMessageW(control, WM_SIZE, 0, 0);
+                RECT shown{};
+                GetWindowRect(control, &shown);
+                const int difference = height - (shown.bottom - shown.top);
+                if (difference == 0 || least + difference <= 0)
+                    break;
+                least += difference;
+            }
             const int parts[] = {scaled(window.statusPanelWidth), -1};
             SendMessageW(control, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
             break;
