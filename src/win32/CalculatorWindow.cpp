@@ -1,0 +1,575 @@
+#include "win32/CalculatorWindow.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "calculator/Commands.h"
+#include "calculator/ErrorDialogText.h"
+#include "model/Errors.h"
+#include "model/FactorTables.h"
+#include "model/FloatingPoint.h"
+#include "numtext/RegionalMarks.h"
+#include "platform/windows/WideText.h"
+
+namespace lightning::win32 {
+
+namespace {
+
+using lightning::windows::SystemMessage;
+using lightning::windows::Wide;
+
+constexpr wchar_t ClassName[] = L"LightningRiskWindow";
+// How far an open list reaches below its field, at 96 dpi.
+constexpr int DropDownHeight = 200;
+
+std::size_t Slot(Field field) { return static_cast<std::size_t>(field); }
+
+Place Offset(const ControlSpec& spec)
+{
+    if (!spec.parent)
+        return {0, 0, 0, 0};
+    const Place& group = Control(*spec.parent).place;
+    return {group.left, group.top, 0, 0};
+}
+
+// The status bar draws its panels' texts in the colour the face asked for:
+// the control keeps the texts (SB_GETTEXT reads them), this draws them.
+LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(bar, StatusBarPaint, 1);
+    } else if (message == WM_PAINT) {
+        const auto& controls = *reinterpret_cast<const WindowControls*>(data);
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(bar, &paint);
+        RECT all{};
+        GetClientRect(bar, &all);
+        FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ToColorRef(controls.statusColour));
+        const auto parts = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
+        for (int part = 0; part < parts; ++part) {
+            RECT place{};
+            SendMessageW(bar, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&place));
+            DrawEdge(dc, &place, BDR_SUNKENOUTER, BF_RECT);
+            const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
+            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+            SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(length);
+            InflateRect(&place, -3, -1);
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
+        SelectObject(dc, old);
+        EndPaint(bar, &paint);
+        return 0;
+    }
+    return DefSubclassProc(bar, message, wParam, lParam);
+}
+
+} // namespace
+
+CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
+    : instance_(instance), title_(std::move(title))
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = ClassName;
+    if (RegisterClassExW(&windowClass) == 0)
+        throw std::runtime_error("The window class cannot be registered: " + SystemMessage(GetLastError()));
+
+    const WindowSpec& spec = MainWindowSpec();
+    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                  spec.frame.left, spec.frame.top, spec.frame.width, spec.frame.height, nullptr,
+                                  nullptr, instance, this);
+    if (window == nullptr)
+        throw std::runtime_error("The window cannot be made: " + SystemMessage(GetLastError()));
+    dpi_ = GetDpiForWindow(window);
+    // The table's size is the client area's; the frame adds its own.
+    RECT frame{0, 0, scaled(spec.frame.width), scaled(spec.frame.height)};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi_);
+    SetWindowPos(window, nullptr, scaled(spec.frame.left), scaled(spec.frame.top), frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    makeFonts();
+    createControls();
+    placeControls();
+    addHints();
+}
+
+CalculatorWindow::~CalculatorWindow()
+{
+    if (controls_.window != nullptr && IsWindow(controls_.window))
+        DestroyWindow(controls_.window);
+    if (controls_.regular != nullptr)
+        DeleteObject(controls_.regular);
+    if (controls_.bold != nullptr)
+        DeleteObject(controls_.bold);
+}
+
+int CalculatorWindow::scaled(int length) const
+{
+    return MulDiv(length, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+}
+
+RECT CalculatorWindow::scaled(const Place& place) const
+{
+    return {scaled(place.left), scaled(place.top), scaled(place.left + place.width),
+            scaled(place.top + place.height)};
+}
+
+void CalculatorWindow::makeFonts()
+{
+    // A sans-serif at the table's pixel height; Arial has the widths of the
+    // Liberation Sans the Linux window is drawn in.
+    auto font = [this](int weight) {
+        return CreateFontW(-scaled(MainWindowSpec().fontPixelSize), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                           VARIABLE_PITCH | FF_SWISS, L"Arial");
+    };
+    const HFONT oldRegular = controls_.regular;
+    const HFONT oldBold = controls_.bold;
+    controls_.regular = font(FW_NORMAL);
+    controls_.bold = font(FW_BOLD);
+    for (const ControlSpec& spec : MainWindowControls()) {
+        HWND control = controls_[spec.id];
+        if (control == nullptr)
+            continue;
+        const bool bold = spec.font == ControlFont::Bold || (spec.id == Field::Risk && controls_.riskBold);
+        const HFONT chosen = bold ? controls_.bold : controls_.regular;
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), FALSE);
+        if (HWND label = controls_.editLabels[Slot(spec.id)])
+            SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(controls_.regular), FALSE);
+    }
+    for (HWND item : controls_.radioItems) {
+        if (item != nullptr)
+            SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(controls_.regular), FALSE);
+    }
+    if (oldRegular != nullptr)
+        DeleteObject(oldRegular);
+    if (oldBold != nullptr)
+        DeleteObject(oldBold);
+}
+
+// The controls are made in tab order, each edit's label just before its
+// edit (a screen reader names a control by the label before it) and a
+// group box before what it holds; the z-order is the order of making, and
+// Tab follows it. The controls that take no focus come last.
+void CalculatorWindow::createControls()
+{
+    std::array<bool, FieldCount> made{};
+    auto make = [&](auto& self, Field field) -> void {
+        if (made[Slot(field)])
+            return;
+        const ControlSpec& spec = Control(field);
+        if (spec.parent)
+            self(self, *spec.parent);
+        createControl(spec);
+        made[Slot(field)] = true;
+    };
+    for (const Field field : TabChain(MainWindowControls()))
+        make(make, field);
+    for (const ControlSpec& spec : MainWindowControls())
+        make(make, spec.id);
+}
+
+HWND CalculatorWindow::createChild(const wchar_t* className, const std::string& text, DWORD style,
+                                   DWORD extendedStyle, int id, const ControlSpec& spec)
+{
+    HWND child = CreateWindowExW(extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                                 0, 0, controls_.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 instance_, nullptr);
+    if (child == nullptr)
+        throw std::runtime_error("The control " + std::string(spec.name) +
+                                 " cannot be made: " + SystemMessage(GetLastError()));
+    const bool bold = spec.font == ControlFont::Bold;
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(bold ? controls_.bold : controls_.regular), FALSE);
+    return child;
+}
+
+void CalculatorWindow::createControl(const ControlSpec& spec)
+{
+    const int id = ControlId(spec.id);
+    const DWORD focusable = spec.tabOrder >= 0 ? WS_TABSTOP | WS_GROUP : WS_GROUP;
+    const std::string caption(spec.caption);
+    HWND control = nullptr;
+    switch (spec.kind) {
+    case ControlKind::Label:
+        control = createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, id, spec);
+        break;
+    case ControlKind::LabeledEdit: {
+        ControlSpec labelSpec = spec;
+        labelSpec.font = ControlFont::Regular;
+        controls_.editLabels[Slot(spec.id)] =
+            createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec);
+        const std::string initial = spec.initialKind == InitialText::ZeroText ? ZeroText(CurrentRegionalMarks())
+                                                                              : std::string(spec.initialText);
+        control = createChild(L"EDIT", initial, ES_LEFT | ES_AUTOHSCROLL | focusable, WS_EX_CLIENTEDGE, id, spec);
+        break;
+    }
+    case ControlKind::ComboBox:
+        control = createChild(L"COMBOBOX", {}, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | focusable, 0, id, spec);
+        if (spec.list != nullptr) {
+            for (const FactorItem& item : spec.list->items)
+                SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.text).c_str()));
+            SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(spec.list->startIndex), 0);
+        }
+        break;
+    case ControlKind::GroupBox:
+        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec);
+        break;
+    case ControlKind::CheckBox:
+        control = createChild(L"BUTTON", caption, BS_AUTOCHECKBOX | focusable, 0, id, spec);
+        break;
+    case ControlKind::RadioGroup: {
+        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec);
+        ControlSpec itemSpec = spec;
+        itemSpec.font = ControlFont::Regular;
+        for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
+            // The first item starts the group and is its one tab stop:
+            // the arrows move between the items.
+            const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+            controls_.radioItems[i] = createChild(L"BUTTON", std::string(spec.items[i]), style, 0,
+                                                  RadioItemId(static_cast<int>(i)), itemSpec);
+            if (static_cast<int>(i) == spec.itemIndex)
+                SendMessageW(controls_.radioItems[i], BM_SETCHECK, BST_CHECKED, 0);
+        }
+        break;
+    }
+    case ControlKind::BitBtn:
+        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec);
+        break;
+    case ControlKind::Button:
+        control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec);
+        break;
+    case ControlKind::StatusBar:
+        control = createChild(STATUSCLASSNAMEW, {}, 0, 0, id, spec);
+        SetWindowSubclass(control, StatusBarPaint, 1, reinterpret_cast<DWORD_PTR>(&controls_));
+        break;
+    }
+    controls_.controls[Slot(spec.id)] = control;
+}
+
+void CalculatorWindow::placeControls()
+{
+    const WindowSpec& window = MainWindowSpec();
+    for (const ControlSpec& spec : MainWindowControls()) {
+        HWND control = controls_[spec.id];
+        const Place offset = Offset(spec);
+        const Place place{spec.place.left + offset.left, spec.place.top + offset.top, spec.place.width,
+                          spec.place.height};
+        const RECT rect = scaled(place);
+        const int width = rect.right - rect.left;
+        const int height = rect.bottom - rect.top;
+        constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        switch (spec.kind) {
+        case ControlKind::Label:
+            SetWindowPos(control, nullptr, rect.left, rect.top, 0, 0, flags | SWP_NOSIZE);
+            FitLabelToText(control);
+            break;
+        case ControlKind::LabeledEdit: {
+            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            HWND label = controls_.editLabels[Slot(spec.id)];
+            FitLabelToText(label);
+            RECT labelRect{};
+            GetWindowRect(label, &labelRect);
+            const int labelWidth = labelRect.right - labelRect.left;
+            const int labelHeight = labelRect.bottom - labelRect.top;
+            const int spacing = scaled(window.labelSpacing);
+            // Left of the edit and centred on it, or above it at its left
+            // edge; the division rounds towards zero, as the Qt window's.
+            const bool left = spec.labelPosition == LabelPosition::Left;
+            const int x = left ? rect.left - labelWidth - spacing : rect.left;
+            const int y = left ? rect.top + (height - labelHeight) / 2 : rect.top - labelHeight - spacing;
+            SetWindowPos(label, nullptr, x, y, 0, 0, flags | SWP_NOSIZE);
+            break;
+        }
+        case ControlKind::ComboBox: {
+            SetWindowPos(control, nullptr, rect.left, rect.top, width, height + scaled(DropDownHeight), flags);
+            // The field's height follows its item height: made the table's.
+            // The frame around the item differs between systems and looks,
+            // so the height is measured and the item height set again.
+            for (int tries = 0; tries < 3; ++tries) {
+                RECT shown{};
+                GetWindowRect(control, &shown);
+                const int difference = height - (shown.bottom - shown.top);
+                if (difference == 0)
+                    break;
+                const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+                if (item + difference <= 0)
+                    break;
+                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + difference);
+            }
+            break;
+        }
+        case ControlKind::RadioGroup: {
+            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
+                const Place item{place.left + window.radioItem.left,
+                                 place.top + window.radioItem.top + static_cast<int>(i) * window.radioItem.height,
+                                 window.radioItem.width, window.radioItem.height};
+                const RECT itemRect = scaled(item);
+                SetWindowPos(controls_.radioItems[i], nullptr, itemRect.left, itemRect.top,
+                             itemRect.right - itemRect.left, itemRect.bottom - itemRect.top, flags);
+            }
+            break;
+        }
+        case ControlKind::StatusBar: {
+            // Its height is its text's or the least it is given, and its
+            // borders add to that: measured, and the least set again.
+            int least = height;
+            for (int tries = 0; tries < 3; ++tries) {
+                SendMessageW(control, SB_SETMINHEIGHT, static_cast<WPARAM>(least), 0);
+                SendMessageW(control, WM_SIZE, 0, 0);
+                RECT shown{};
+                GetWindowRect(control, &shown);
+                const int difference = height - (shown.bottom - shown.top);
+                if (difference == 0 || least + difference <= 0)
+                    break;
+                least += difference;
+            }
+            const int parts[] = {scaled(window.statusPanelWidth), -1};
+            SendMessageW(control, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+            break;
+        }
+        case ControlKind::GroupBox:
+        case ControlKind::CheckBox:
+        case ControlKind::BitBtn:
+        case ControlKind::Button:
+            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            break;
+        }
+    }
+    InvalidateRect(controls_.window, nullptr, TRUE);
+}
+
+// Each control's hint as its tool tip; a control without one shows the
+// window's, as the window's client area does.
+void CalculatorWindow::addHints()
+{
+    tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, controls_.window, nullptr,
+                                instance_, nullptr);
+    if (tooltips_ == nullptr)
+        return; // the window works without its hints
+    SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, scaled(400));
+    const std::wstring windowHint = Wide(MainWindowSpec().hint);
+    auto add = [this](HWND control, const std::wstring& hint) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = controls_.window;
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+        SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    };
+    add(controls_.window, windowHint);
+    for (const ControlSpec& spec : MainWindowControls()) {
+        std::string_view hint = spec.list != nullptr ? spec.list->hint : spec.hint;
+        const std::wstring text = hint.empty() ? windowHint : Wide(hint);
+        HWND control = controls_[spec.id];
+        add(control, text);
+        if (spec.kind == ControlKind::ComboBox) {
+            COMBOBOXINFO parts{};
+            parts.cbSize = sizeof parts;
+            if (GetComboBoxInfo(control, &parts) && parts.hwndItem != nullptr)
+                add(parts.hwndItem, text);
+        }
+        if (HWND label = controls_.editLabels[Slot(spec.id)])
+            add(label, windowHint);
+    }
+    for (HWND item : controls_.radioItems)
+        add(item, windowHint);
+}
+
+void CalculatorWindow::show(int showCommand)
+{
+    ShowWindow(controls_.window, showCommand);
+    UpdateWindow(controls_.window);
+    HWND first = controls_[TabChain(MainWindowControls()).front()];
+    SetFocus(first);
+    SendMessageW(first, EM_SETSEL, 0, -1);
+}
+
+int CalculatorWindow::run()
+{
+    MSG message{};
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0)
+            return static_cast<int>(message.wParam);
+        if (got == -1)
+            return 1;
+        if (takeEnter(message))
+            continue;
+        if (IsDialogMessageW(controls_.window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool CalculatorWindow::takeEnter(const MSG& message)
+{
+    if (message.message == WM_CHAR && message.wParam == L'\r' && enterTaken_) {
+        enterTaken_ = false; // the Enter already done: no beep from the edit
+        return true;
+    }
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN)
+        return false;
+    enterTaken_ = false;
+    if (message.hwnd != controls_.window && !IsChild(controls_.window, message.hwnd))
+        return false;
+    HWND focus = GetFocus();
+    for (const ListField list : ListFields) {
+        HWND box = controls_[list];
+        if ((focus == box || IsChild(box, focus)) && SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != 0)
+            return false; // the open list takes it to close itself
+    }
+    enterTaken_ = true;
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return true; // with a modifier, Enter does nothing
+    if (focus == controls_[Field::ResetButton])
+        resetValues();
+    else
+        computeRisks();
+    return true;
+}
+
+void CalculatorWindow::computeRisks()
+{
+    runGuarded([this] { ComputeRisks(face_); });
+}
+
+void CalculatorWindow::resetValues()
+{
+    runGuarded([this] { ResetValues(face_); });
+}
+
+// No exception may leave a command into the system's frames, which are not
+// built to be unwound: what a command throws is caught here, where it ran,
+// and shown.
+template <typename Command>
+void CalculatorWindow::runGuarded(Command&& command)
+{
+    std::string message;
+    try {
+        command();
+        return;
+    } catch (const Exception& error) {
+        message = error.message();
+    } catch (const std::exception& error) {
+        message = error.what();
+    } catch (...) {
+        // No error the program knows: nothing to show, and the window goes on.
+        ResetFloatingPoint();
+        return;
+    }
+    ResetFloatingPoint();
+    showError(message);
+}
+
+void CalculatorWindow::showError(const std::string& message)
+{
+    HWND back = GetFocus();
+    MessageBoxW(controls_.window, Wide(ErrorDialogText(message)).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+}
+
+LRESULT CALLBACK CalculatorWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<CalculatorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->controls_.window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<CalculatorWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return self->handle(message, wParam, lParam);
+    } catch (...) {
+        // Nothing crosses into the system's frames; the message counts as
+        // handled.
+        return 0;
+    }
+}
+
+LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = controls_.window;
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            if (LOWORD(wParam) == ControlId(Field::ComputeButton)) {
+                computeRisks();
+                return 0;
+            }
+            if (LOWORD(wParam) == ControlId(Field::ResetButton)) {
+                resetValues();
+                return 0;
+            }
+        }
+        break;
+    case DM_GETDEFID:
+        return MAKELRESULT(ControlId(Field::ComputeButton), DC_HASDEFID);
+    case WM_CTLCOLOREDIT:
+        if (reinterpret_cast<HWND>(lParam) == controls_[Field::Risk]) {
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, ToColorRef(controls_.riskColour));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    case WM_ACTIVATE:
+        // The focus leaves with the window and comes back where it was.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(window, focus))
+                lastFocus_ = focus;
+        } else if (lastFocus_ != nullptr && IsWindow(lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        if (HWND bar = controls_[Field::StatusBar])
+            SendMessageW(bar, WM_SIZE, 0, 0);
+        break;
+    case WM_GETMINMAXINFO: {
+        const WindowSpec& spec = MainWindowSpec();
+        RECT frame{0, 0, scaled(spec.minClientWidth), scaled(spec.minClientHeight)};
+        AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi_);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        makeFonts();
+        placeControls();
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace lightning::win32

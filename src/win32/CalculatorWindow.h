@@ -1,0 +1,71 @@
+#pragma once
+
+// The calculator's window on Windows, made of the system's standard
+// controls at the places of the control table (pixels at 96 dpi, scaled to
+// the monitor's). Its two buttons run Compute Risks and Reset Values on
+// the face; an error a command throws is caught where the command ran and
+// shown in the error dialog. Windows only.
+
+#include <windows.h>
+
+#include <string>
+
+#include "win32/Win32CalculatorFace.h"
+#include "win32/WindowControls.h"
+
+namespace lightning::win32 {
+
+class CalculatorWindow {
+public:
+    // Creates the window and its controls, hidden. `title` is the error
+    // dialog's caption (the program's name). Throws std::runtime_error with
+    // the system's reason when the window cannot be made.
+    CalculatorWindow(HINSTANCE instance, std::wstring title);
+    ~CalculatorWindow();
+    CalculatorWindow(const CalculatorWindow&) = delete;
+    CalculatorWindow& operator=(const CalculatorWindow&) = delete;
+
+    // Shows the window with the focus in the first control of the tab
+    // order, its text selected.
+    void show(int showCommand);
+
+    // The message loop, to the window's end; the exit code.
+    int run();
+
+    HWND handle() const { return controls_.window; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Enter runs the active button: Reset Values when it has the focus,
+    // Compute Risks elsewhere; in a list whose drop-down is open it only
+    // closes the drop-down. True when the key was taken.
+    bool takeEnter(const MSG& message);
+
+    void createControls();
+    void createControl(const ControlSpec& spec);
+    HWND createChild(const wchar_t* className, const std::string& text, DWORD style, DWORD extendedStyle,
+                     int id, const ControlSpec& spec);
+    void makeFonts();
+    void placeControls();
+    void addHints();
+    RECT scaled(const Place& place) const;
+    int scaled(int length) const;
+
+    void computeRisks();
+    void resetValues();
+    template <typename Command>
+    void runGuarded(Command&& command);
+    void showError(const std::string& message);
+
+    HINSTANCE instance_;
+    std::wstring title_;
+    WindowControls controls_;
+    Win32CalculatorFace face_{controls_};
+    HWND tooltips_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    bool enterTaken_ = false;
+};
+
+} // namespace lightning::win32
