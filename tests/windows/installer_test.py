@@ -12,7 +12,9 @@ build folder), three silent installs, each followed by a silent uninstall:
   2. /S /ADDTOPATH /D=another folder: the folder at the end of PATH, and a
      new console finds lightning-risk-cli by its name.
   3. /S /ADDTOPATH with the folder on PATH already (put there by hand): the
-     installer adds nothing, and the uninstaller leaves the user's entry.
+     installer adds nothing, and the uninstaller leaves the user's entry;
+     with the window, .lrisk given to another program after the install
+     stays that program's.
 
 After each uninstall nothing the install made is left: files, folder,
 registry keys, association, Start-menu entry, and PATH is as it was.
@@ -275,7 +277,14 @@ def main():
         check(prefix.path() == by_hand, f"PATH set by hand: {prefix.path()!r}")
         install(prefix, setup, "/ADDTOPATH")
         check(prefix.path() == by_hand, f"nothing added to a PATH that has the folder: {prefix.path()!r}")
+        if built_window:
+            # Another program has taken .lrisk since: its claim stays.
+            prefix.wine("reg", "add", r"HKLM\Software\Classes\.lrisk", "/ve", "/d", "other.assessment", "/f")
         uninstall(prefix, program_files)
+        if built_window:
+            check(prefix.value(EXTENSION_KEY) == "other.assessment",
+                  f"another program's .lrisk is left: {prefix.value(EXTENSION_KEY)}")
+            prefix.wine("reg", "delete", r"HKLM\Software\Classes\.lrisk", "/f")
         check_nothing_left(prefix, program_files, by_hand)
     finally:
         prefix.wait()
