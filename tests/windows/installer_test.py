@@ -15,6 +15,8 @@ build folder), three silent installs, each followed by a silent uninstall:
      installer adds nothing, and the uninstaller leaves the user's entry;
      with the window, .lrisk given to another program after the install
      stays that program's.
+  4. A system PATH longer than the installer can hold: left as it is, on
+     install and on uninstall, never cut short.
 
 After each uninstall nothing the install made is left: files, folder,
 registry keys, association, Start-menu entry, and PATH is as it was.
@@ -286,6 +288,27 @@ def main():
                   f"another program's .lrisk is left: {prefix.value(EXTENSION_KEY)}")
             prefix.wine("reg", "delete", r"HKLM\Software\Classes\.lrisk", "/f")
         check_nothing_left(prefix, program_files, by_hand)
+
+        print("4. a PATH longer than the installer's strings", flush=True)
+        # Machines with many tools have such a PATH. The installer cannot
+        # hold it whole: it must leave it as it is, never cut it short.
+        long_path = path_before + "".join(f";C:\\Tools\\Tool {n:03}\\bin" for n in range(80))
+        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path, "/f")
+        check(prefix.path() == long_path, f"a long PATH set by hand ({len(long_path)} characters)")
+        install(prefix, setup, "/ADDTOPATH")
+        check(prefix.path() == long_path, f"a long PATH left as it was: {len(prefix.path() or '')} characters")
+        check(prefix.value(UNINSTALL_KEY, "PathAdded") is None, "nothing added to a long PATH")
+        check_installed(prefix, program_files, built_cli, built_window, version)
+        uninstall(prefix, program_files)
+        check_nothing_left(prefix, program_files, long_path)
+        # Added while short, then grown long: the uninstaller cannot take
+        # its entry out whole, so it leaves the PATH alone.
+        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", path_before, "/f")
+        install(prefix, setup, "/ADDTOPATH")
+        grown = prefix.path() + long_path[len(path_before):]
+        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", grown, "/f")
+        uninstall(prefix, program_files)
+        check_nothing_left(prefix, program_files, grown)
     finally:
         prefix.wait()
 
