@@ -1,7 +1,6 @@
 #include "ui/WindowMenus.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include <QAction>
@@ -15,30 +14,27 @@ namespace lightning {
 
 namespace {
 
-using Key = QKeySequence::StandardKey;
-
-constexpr std::array Menus = {
-    MenuSpec{Menu::File, "&File"},
-    MenuSpec{Menu::Edit, "&Edit"},
-    MenuSpec{Menu::Help, "&Help"},
-};
-
-// In the order the menus show them.
-constexpr std::array Commands = {
-    CommandSpec{Command::Open, Menu::File, "&Open…", Key::Open, "Ctrl+O", 1, false, false},
-    CommandSpec{Command::OpenRecent, Menu::File, "Open &Recent", Key::UnknownKey, "", 0, false, true},
-    CommandSpec{Command::Save, Menu::File, "&Save", Key::Save, "Ctrl+S", 2, true, false},
-    CommandSpec{Command::SaveAs, Menu::File, "Save &As…", Key::SaveAs, "Ctrl+Shift+S", 3, false, false},
-    CommandSpec{Command::ExportReport, Menu::File, "&Export Report…", Key::UnknownKey, "Ctrl+E", 6, true, false},
-    CommandSpec{Command::PrintReport, Menu::File, "&Print Report…", Key::Print, "Ctrl+P", 7, false, false},
-    CommandSpec{Command::Quit, Menu::File, "&Quit", Key::Quit, "Ctrl+Q", 0, true, false},
-    CommandSpec{Command::CopyResults, Menu::Edit, "&Copy Results", Key::UnknownKey, "Ctrl+Shift+C", 5, false, false},
-    CommandSpec{Command::AssessmentDetails, Menu::Edit, "Assessment &Details…", Key::UnknownKey, "Ctrl+Shift+D", 4,
-                false, false},
-    CommandSpec{Command::KeyboardShortcuts, Menu::Help, "&Keyboard Shortcuts", Key::HelpContents, "F1", 0, false,
-                false},
-    CommandSpec{Command::About, Menu::Help, "&About", Key::UnknownKey, "", 0, true, false},
-};
+// Our own names of the standard keys as Qt's.
+QKeySequence::StandardKey QtStandardKey(StandardKey key)
+{
+    switch (key) {
+    case StandardKey::Open:
+        return QKeySequence::Open;
+    case StandardKey::Save:
+        return QKeySequence::Save;
+    case StandardKey::SaveAs:
+        return QKeySequence::SaveAs;
+    case StandardKey::Print:
+        return QKeySequence::Print;
+    case StandardKey::Quit:
+        return QKeySequence::Quit;
+    case StandardKey::HelpContents:
+        return QKeySequence::HelpContents;
+    case StandardKey::None:
+        break;
+    }
+    return QKeySequence::UnknownKey;
+}
 
 QString Q(std::string_view text)
 {
@@ -47,76 +43,10 @@ QString Q(std::string_view text)
 
 } // namespace
 
-std::span<const MenuSpec> WindowMenuTable()
-{
-    return Menus;
-}
-
-std::span<const CommandSpec> WindowCommandTable()
-{
-    return Commands;
-}
-
-const CommandSpec& CommandRow(Command command)
-{
-    for (const CommandSpec& spec : Commands) {
-        if (spec.command == command)
-            return spec;
-    }
-    return Commands.front(); // every command has its row; never reached
-}
-
-std::string MenusHelpText(std::size_t width)
-{
-    const auto plain = [](std::string_view text) {
-        std::string shown;
-        for (const char c : text) {
-            if (c != '&')
-                shown += c;
-        }
-        return shown;
-    };
-    std::vector<std::string> words;
-    for (const MenuSpec& menu : Menus) {
-        std::vector<const CommandSpec*> items;
-        for (const CommandSpec& spec : Commands) {
-            if (spec.menu == menu.menu)
-                items.push_back(&spec);
-        }
-        words.push_back(plain(menu.title) + ":");
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            std::string item = plain(items[i]->text);
-            if (!items[i]->keys.empty())
-                item += " (" + std::string(items[i]->keys) + ")";
-            item += i + 1 < items.size() ? "," : (&menu != &Menus.back() ? ";" : ".");
-            // An item's words stay together: "Save As… (Ctrl+Shift+S)," is
-            // never cut.
-            words.push_back(std::move(item));
-        }
-    }
-    std::string text;
-    std::size_t column = 0;
-    for (const std::string& word : words) {
-        // Columns are characters: "…" is three bytes and one column.
-        const auto length = static_cast<std::size_t>(
-            std::ranges::count_if(word, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-        if (column > 0 && column + 1 + length > width) {
-            text += '\n';
-            column = 0;
-        } else if (column > 0) {
-            text += ' ';
-            ++column;
-        }
-        text += word;
-        column += length;
-    }
-    return text + '\n';
-}
-
 QList<QKeySequence> CommandKeys(const CommandSpec& spec)
 {
-    if (spec.standardKey != Key::UnknownKey) {
-        QList<QKeySequence> keys = QKeySequence::keyBindings(spec.standardKey);
+    if (spec.standardKey != StandardKey::None) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(QtStandardKey(spec.standardKey));
         if (!keys.isEmpty())
             return keys;
     }
@@ -129,11 +59,11 @@ WindowMenus::WindowMenus(QWidget* window, const Handlers& handlers, std::functio
 {
     menuBar_ = new QMenuBar(window);
     menuBar_->setObjectName(QStringLiteral("MenuBar"));
-    for (const MenuSpec& spec : Menus) {
+    for (const MenuSpec& spec : WindowMenuTable()) {
         QMenu* menu = menuBar_->addMenu(Q(spec.title));
         menus_[spec.menu] = menu;
     }
-    for (const CommandSpec& spec : Commands) {
+    for (const CommandSpec& spec : WindowCommandTable()) {
         QMenu* menu = menus_.at(spec.menu);
         if (spec.separatorBefore)
             menu->addSeparator();
@@ -161,7 +91,7 @@ WindowMenus::WindowMenus(QWidget* window, const Handlers& handlers, std::functio
     // The context menu lists the window's own actions; the rest answer
     // their keys through the menu bar.
     std::vector<const CommandSpec*> context;
-    for (const CommandSpec& spec : Commands) {
+    for (const CommandSpec& spec : WindowCommandTable()) {
         if (spec.contextPlace > 0)
             context.push_back(&spec);
     }

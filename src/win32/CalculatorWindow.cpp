@@ -1,7 +1,13 @@
 #include "win32/CalculatorWindow.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -11,14 +17,64 @@
 #include "model/FactorTables.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "Version.h"
+#include "platform/WholeFile.h"
 #include "platform/windows/WideText.h"
+#include "report/ReportDocument.h"
+#include "win32/WindowMenu.h"
 
 namespace lightning::win32 {
 
 namespace {
 
 using lightning::windows::SystemMessage;
+using lightning::windows::Utf8;
 using lightning::windows::Wide;
+
+// Not in this window yet: no list of recent files, no details form, no
+// printing. Shown greyed, so that the menus are the Linux window's.
+constexpr std::array Unavailable = {Command::OpenRecent, Command::AssessmentDetails, Command::PrintReport};
+
+constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// "site.lrisk" of "C:\sites\site.lrisk".
+std::string FileName(const std::string& path)
+{
+    const auto slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A file name chosen in the system's dialog; empty when cancelled.
+// `filter` is the dialog's list of pairs, each ending in NUL; `extension`
+// is added to a name without one.
+std::string ChooseFile(HWND owner, bool save, const wchar_t* title, const std::wstring& filter,
+                       const wchar_t* extension, const std::string& start)
+{
+    std::wstring buffer(32768, L'\0');
+    const std::wstring initial = Wide(start);
+    std::wmemcpy(buffer.data(), initial.c_str(), std::min(initial.size(), buffer.size() - 1));
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.lpstrTitle = title;
+    dialog.lpstrDefExt = extension;
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen)
+        return {};
+    return Utf8(buffer.c_str());
+}
+
+// The dialogs' filters: pairs of NUL-ended texts, and a NUL at the end.
+constexpr wchar_t AssessmentFilterText[] = L"Lightning risk assessments (*.lrisk)\0*.lrisk\0All files (*.*)\0*.*\0";
+constexpr wchar_t ReportFilterText[] = L"HTML (*.html)\0*.html\0";
+const std::wstring AssessmentFilter(AssessmentFilterText, std::size(AssessmentFilterText));
+const std::wstring ReportFilter(ReportFilterText, std::size(ReportFilterText));
 
 constexpr wchar_t ClassName[] = L"LightningRiskWindow";
 // How far an open list reaches below its field, at 96 dpi.
@@ -88,15 +144,22 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
         throw std::runtime_error("The window class cannot be registered: " + SystemMessage(GetLastError()));
 
     const WindowSpec& spec = MainWindowSpec();
-    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  spec.frame.left, spec.frame.top, spec.frame.width, spec.frame.height, nullptr,
-                                  nullptr, instance, this);
-    if (window == nullptr)
+    HMENU menuBar = MakeMenuBar(Unavailable);
+    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WindowStyle, spec.frame.left,
+                                  spec.frame.top, spec.frame.width, spec.frame.height, nullptr, menuBar, instance,
+                                  this);
+    if (window == nullptr) {
+        DestroyMenu(menuBar);
         throw std::runtime_error("The window cannot be made: " + SystemMessage(GetLastError()));
+    }
+    contextMenu_ = MakeContextMenu(Unavailable);
+    accelerators_ = MakeAccelerators();
+    DragAcceptFiles(window, TRUE);
     dpi_ = GetDpiForWindow(window);
-    // The table's size is the client area's; the frame adds its own.
+    // The table's size is the client area's; the frame and the menu bar
+    // add their own.
     RECT frame{0, 0, scaled(spec.frame.width), scaled(spec.frame.height)};
-    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi_);
+    AdjustWindowRectExForDpi(&frame, WindowStyle, TRUE, 0, dpi_);
     SetWindowPos(window, nullptr, scaled(spec.frame.left), scaled(spec.frame.top), frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
@@ -110,6 +173,10 @@ CalculatorWindow::~CalculatorWindow()
 {
     if (controls_.window != nullptr && IsWindow(controls_.window))
         DestroyWindow(controls_.window);
+    if (contextMenu_ != nullptr)
+        DestroyMenu(contextMenu_);
+    if (accelerators_ != nullptr)
+        DestroyAcceleratorTable(accelerators_);
     if (controls_.regular != nullptr)
         DeleteObject(controls_.regular);
     if (controls_.bold != nullptr)
@@ -409,7 +476,11 @@ int CalculatorWindow::run()
             return static_cast<int>(message.wParam);
         if (got == -1)
             return 1;
-        if (takeEnter(message))
+        if (takeEnter(message) || takeContextKey(message))
+            continue;
+        // The commands' keys before the dialog keys, which would take
+        // Ctrl+letters as mnemonics of the controls.
+        if (accelerators_ != nullptr && TranslateAcceleratorW(controls_.window, accelerators_, &message))
             continue;
         if (IsDialogMessageW(controls_.window, &message))
             continue;
@@ -445,9 +516,46 @@ bool CalculatorWindow::takeEnter(const MSG& message)
     return true;
 }
 
+bool CalculatorWindow::takeContextKey(const MSG& message)
+{
+    if (message.hwnd != controls_.window && !IsChild(controls_.window, message.hwnd))
+        return false;
+    const bool menuKey = message.wParam == VK_APPS && (message.message == WM_KEYDOWN || message.message == WM_KEYUP);
+    const bool shiftF10 = message.wParam == VK_F10 && message.message == WM_SYSKEYDOWN && GetKeyState(VK_SHIFT) < 0;
+    if (!menuKey && !shiftF10)
+        return false;
+    if (message.message == WM_KEYUP)
+        return true; // its menu showed on the key's press
+    // Below the focused control's top left corner, as the system places a
+    // menu called up from the keyboard.
+    POINT at{0, 0};
+    HWND focus = GetFocus();
+    RECT place{};
+    if (focus != nullptr && GetWindowRect(focus, &place))
+        at = {place.left, place.bottom};
+    else
+        ClientToScreen(controls_.window, &at);
+    showContextMenu(at);
+    return true;
+}
+
+void CalculatorWindow::showContextMenu(POINT screen)
+{
+    const UINT chosen = TrackPopupMenu(contextMenu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                       screen.x, screen.y, 0, controls_.window, nullptr);
+    if (const std::optional<Command> command = CommandOfId(static_cast<int>(chosen)))
+        runCommand(*command);
+}
+
 void CalculatorWindow::computeRisks()
 {
-    runGuarded([this] { ComputeRisks(face_); });
+    file_.computeRisksStarting();
+    bool ranThrough = false;
+    runGuarded([this, &ranThrough] {
+        ComputeRisks(face_);
+        ranThrough = true;
+    });
+    file_.computeRisksRan(ranThrough);
 }
 
 void CalculatorWindow::resetValues()
@@ -458,13 +566,13 @@ void CalculatorWindow::resetValues()
 // No exception may leave a command into the system's frames, which are not
 // built to be unwound: what a command throws is caught here, where it ran,
 // and shown.
-template <typename Command>
-void CalculatorWindow::runGuarded(Command&& command)
+template <typename Work>
+bool CalculatorWindow::runGuarded(Work&& command)
 {
     std::string message;
     try {
         command();
-        return;
+        return true;
     } catch (const Exception& error) {
         message = error.message();
     } catch (const std::exception& error) {
@@ -472,10 +580,203 @@ void CalculatorWindow::runGuarded(Command&& command)
     } catch (...) {
         // No error the program knows: nothing to show, and the window goes on.
         ResetFloatingPoint();
-        return;
+        return false;
     }
     ResetFloatingPoint();
     showError(message);
+    return false;
+}
+
+void CalculatorWindow::runCommand(Command command)
+{
+    switch (command) {
+    case Command::Open:
+        openChosen();
+        break;
+    case Command::Save:
+        if (file_.path().empty())
+            saveChosen();
+        else
+            saveTo(file_.path());
+        break;
+    case Command::SaveAs:
+        saveChosen();
+        break;
+    case Command::ExportReport:
+        exportChosen();
+        break;
+    case Command::Quit:
+        SendMessageW(controls_.window, WM_CLOSE, 0, 0);
+        break;
+    case Command::CopyResults:
+        copyResults();
+        break;
+    case Command::KeyboardShortcuts:
+        showKeyboardShortcuts();
+        break;
+    case Command::About:
+        showAbout();
+        break;
+    case Command::OpenRecent:
+    case Command::AssessmentDetails:
+    case Command::PrintReport:
+        break; // greyed: never sent
+    }
+}
+
+bool CalculatorWindow::mayDiscard(const std::string& action)
+{
+    if (!file_.hasUnsavedChanges())
+        return true;
+    HWND back = GetFocus();
+    const std::string text = "Save the changes to \"" + FileName(file_.path()) + "\" before " + action +
+                             "?\n\nWithout saving, the changes since it was last opened or saved are lost.";
+    const int answer = MessageBoxW(controls_.window, Wide(text).c_str(), title_.c_str(),
+                                   MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+    switch (answer) {
+    case IDYES:
+        return saveTo(file_.path());
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CalculatorWindow::openFile(const std::string& path)
+{
+    if (!mayDiscard("opening another file"))
+        return false;
+    return openUnchecked(path);
+}
+
+bool CalculatorWindow::openUnchecked(const std::string& path)
+{
+    bool computed = false;
+    if (!runGuarded([&] { computed = file_.open(path); }))
+        return false;
+    if (computed)
+        computeRisks();
+    file_.markSaved();
+    return true;
+}
+
+bool CalculatorWindow::saveTo(const std::string& path)
+{
+    return runGuarded([&] { file_.save(path); });
+}
+
+void CalculatorWindow::openChosen()
+{
+    if (!mayDiscard("opening another file"))
+        return;
+    HWND back = GetFocus();
+    const std::string path =
+        ChooseFile(controls_.window, false, L"Open assessment", AssessmentFilter, L"lrisk", file_.path());
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+    if (!path.empty())
+        openUnchecked(path);
+}
+
+void CalculatorWindow::saveChosen()
+{
+    HWND back = GetFocus();
+    const std::string path =
+        ChooseFile(controls_.window, true, L"Save assessment", AssessmentFilter, L"lrisk", file_.path());
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+    if (!path.empty())
+        saveTo(path);
+}
+
+void CalculatorWindow::exportChosen()
+{
+    // The report of "site.lrisk" is offered as "site.html" beside it.
+    std::string start = file_.path();
+    if (!start.empty()) {
+        const auto slash = start.find_last_of("\\/");
+        const auto dot = start.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            start.resize(dot);
+        start += ".html";
+    }
+    HWND back = GetFocus();
+    const std::string path = ChooseFile(controls_.window, true, L"Export report", ReportFilter, L"html", start);
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+    if (path.empty())
+        return;
+    runGuarded([&] { WriteWholeFile(path, file_.reportHtml()); });
+}
+
+void CalculatorWindow::copyResults()
+{
+    runGuarded([this] {
+        // The clipboard's text has the system's line ends.
+        std::wstring text;
+        for (const wchar_t c : Wide(file_.resultsText())) {
+            if (c == L'\n')
+                text += L'\r';
+            text += c;
+        }
+        if (!OpenClipboard(controls_.window))
+            throw std::runtime_error("The clipboard cannot be opened: " + SystemMessage(GetLastError()));
+        EmptyClipboard();
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        bool placed = false;
+        if (memory != nullptr) {
+            if (void* target = GlobalLock(memory)) {
+                std::memcpy(target, text.c_str(), bytes);
+                GlobalUnlock(memory);
+                placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+            }
+            if (!placed)
+                GlobalFree(memory);
+        }
+        const DWORD error = GetLastError();
+        CloseClipboard();
+        if (!placed)
+            throw std::runtime_error("The results cannot be put on the clipboard: " + SystemMessage(error));
+    });
+}
+
+void CalculatorWindow::showAbout()
+{
+    const std::string text = std::string("lightning-risk ") + ProgramVersionText +
+                             "\n\nEstimates how often lightning strikes a building, and whether it needs a "
+                             "lightning rod or dissipator.\n\n" +
+                             std::string(PrecisionText()) +
+                             "\n\nLicence: proprietary. All rights reserved; no licence to copy, change or pass on "
+                             "this program has been granted yet.";
+    HWND back = GetFocus();
+    MessageBoxW(controls_.window, Wide(text).c_str(), L"About lightning-risk", MB_OK | MB_ICONINFORMATION);
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+}
+
+void CalculatorWindow::showKeyboardShortcuts()
+{
+    // The commands' keys from the table, then the window's own.
+    std::string text;
+    for (const CommandSpec& spec : WindowCommandTable()) {
+        if (spec.keys.empty() || std::ranges::find(Unavailable, spec.command) != Unavailable.end())
+            continue;
+        for (const char c : spec.text) {
+            if (c != '&')
+                text += c;
+        }
+        text += ": " + std::string(spec.keys) + "\n";
+    }
+    text += "Compute Risks: Enter\nNext and previous control: Tab, Shift+Tab\n"
+            "Context menu: Shift+F10 or the menu key";
+    HWND back = GetFocus();
+    MessageBoxW(controls_.window, Wide(text).c_str(), L"Keyboard Shortcuts", MB_OK | MB_ICONINFORMATION);
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
 }
 
 void CalculatorWindow::showError(const std::string& message)
@@ -510,6 +811,13 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     HWND window = controls_.window;
     switch (message) {
     case WM_COMMAND:
+        // From a menu (0) or a key (1): no control sends these identifiers.
+        if (lParam == 0 && HIWORD(wParam) <= 1) {
+            if (const std::optional<Command> command = CommandOfId(LOWORD(wParam))) {
+                runCommand(*command);
+                return 0;
+            }
+        }
         if (HIWORD(wParam) == BN_CLICKED) {
             if (LOWORD(wParam) == ControlId(Field::ComputeButton)) {
                 computeRisks();
@@ -549,7 +857,7 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETMINMAXINFO: {
         const WindowSpec& spec = MainWindowSpec();
         RECT frame{0, 0, scaled(spec.minClientWidth), scaled(spec.minClientHeight)};
-        AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi_);
+        AdjustWindowRectExForDpi(&frame, WindowStyle, TRUE, 0, dpi_);
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
         limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
         return 0;
@@ -563,6 +871,45 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_CONTEXTMENU:
+        // On the client area outside the controls; an edit has its own.
+        if (reinterpret_cast<HWND>(wParam) == window) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) {
+                at = {0, 0};
+                ClientToScreen(window, &at);
+            } else {
+                POINT client = at;
+                ScreenToClient(window, &client);
+                RECT area{};
+                GetClientRect(window, &area);
+                if (!PtInRect(&area, client))
+                    break; // the title bar's or the menu bar's own
+            }
+            showContextMenu(at);
+            return 0;
+        }
+        break;
+    case WM_DROPFILES: {
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        std::wstring path;
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        if (length > 0) {
+            path.resize(length + 1);
+            DragQueryFileW(drop, 0, path.data(), length + 1);
+            path.resize(length);
+        }
+        DragFinish(drop);
+        if (!path.empty()) {
+            SetForegroundWindow(window);
+            openFile(Utf8(path));
+        }
+        return 0;
+    }
+    case WM_CLOSE:
+        if (mayDiscard("closing"))
+            DestroyWindow(window);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

@@ -4,12 +4,16 @@
 // controls at the places of the control table (pixels at 96 dpi, scaled to
 // the monitor's). Its two buttons run Compute Risks and Reset Values on
 // the face; an error a command throws is caught where the command ran and
-// shown in the error dialog. Windows only.
+// shown in the error dialog. Its menus, keys and context menu come from
+// the calculator's command table; it opens, saves and exports assessments
+// as the Linux window does. Windows only.
 
 #include <windows.h>
 
 #include <string>
 
+#include "calculator/WindowCommands.h"
+#include "win32/AssessmentFile.h"
 #include "win32/Win32CalculatorFace.h"
 #include "win32/WindowControls.h"
 
@@ -34,6 +38,10 @@ public:
 
     HWND handle() const { return controls_.window; }
 
+    // Opens an assessment file, as Open… does once a file is chosen: a
+    // bad file shows the error dialog and changes nothing. True when opened.
+    bool openFile(const std::string& path);
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,16 +60,38 @@ private:
     RECT scaled(const Place& place) const;
     int scaled(int length) const;
 
+    // Shift+F10 or the menu key: the context menu at the focus. True when
+    // the key was taken.
+    bool takeContextKey(const MSG& message);
+    void showContextMenu(POINT screen);
+
     void computeRisks();
     void resetValues();
-    template <typename Command>
-    void runGuarded(Command&& command);
+    void runCommand(Command command);
+    // Before the assessment is closed or replaced: the Save / Discard /
+    // Cancel question when it has changes its file lacks. True to go on.
+    bool mayDiscard(const std::string& action);
+    bool openUnchecked(const std::string& path);
+    bool saveTo(const std::string& path);
+    void saveChosen();
+    void openChosen();
+    void exportChosen();
+    void copyResults();
+    void showAbout();
+    void showKeyboardShortcuts();
+    // What `command` throws is shown in the error dialog; true when it ran
+    // through.
+    template <typename Work>
+    bool runGuarded(Work&& command);
     void showError(const std::string& message);
 
     HINSTANCE instance_;
     std::wstring title_;
     WindowControls controls_;
     Win32CalculatorFace face_{controls_};
+    AssessmentFile file_{face_};
+    HMENU contextMenu_ = nullptr;
+    HACCEL accelerators_ = nullptr;
     HWND tooltips_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -5,10 +5,12 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/ApplicationTitle.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
+#include "platform/ProgramArguments.h"
 #include "platform/windows/WideText.h"
 #include "win32/CalculatorWindow.h"
 
@@ -48,6 +50,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     try {
         lightning::win32::CalculatorWindow window(instance, title);
         window.show(showCommand);
+        // `lightning-risk.exe FILE` opens the file, as Open… would.
+        const std::vector<std::string> arguments = lightning::ProgramArguments(0, nullptr);
+        if (!arguments.empty())
+            window.openFile(arguments.front());
         return window.run();
     } catch (const std::exception& error) {
         // Only an error before the loop runs gets here: the loop's own are

@@ -16,12 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "calculator/Assessment.h"
 #include "calculator/CalculatorRecord.h"
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
+#include "calculator/RunListing.h"
+#include "calculator/WindowCommands.h"
+#include "platform/WholeFile.h"
 #include "numtext/RegionalMarks.h"
 #include "platform/windows/WideText.h"
 #include "win32/WindowControls.h"
+#include "win32/WindowMenu.h"
 
 namespace {
 
@@ -40,6 +45,7 @@ using lightning::TextField;
 using lightning::TextFieldCount;
 using lightning::windows::Utf8;
 using lightning::windows::Wide;
+using lightning::win32::CommandId;
 using lightning::win32::ControlId;
 using lightning::win32::RadioItemId;
 
@@ -412,6 +418,447 @@ TEST_F(WindowDriverTest, ResetValuesPutsTheZeroTextIntoTheLightningInputs)
     }
     EXPECT_EQ(SendMessageW(control(Field::UseMeasurements), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     expectShows(record);
+}
+
+TEST_F(WindowDriverTest, TheWindowHasAMenuBarMadeFromTheCommandTable)
+{
+    // Under Wine a menu is its process's own: the window's is seen from
+    // here only as being there, and the bar it is made by is read here.
+    EXPECT_NE(GetMenu(window_), nullptr);
+    const lightning::Command greyed[] = {lightning::Command::PrintReport};
+    HMENU bar = lightning::win32::MakeMenuBar(greyed);
+    ASSERT_NE(bar, nullptr);
+    const auto menus = lightning::WindowMenuTable();
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(menus.size()));
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        wchar_t title[64] = {};
+        GetMenuStringW(bar, static_cast<UINT>(m), title, 64, MF_BYPOSITION);
+        EXPECT_EQ(Utf8(title), menus[m].title);
+        HMENU menu = GetSubMenu(bar, static_cast<int>(m));
+        ASSERT_NE(menu, nullptr);
+        // The items with their separators, as the table lists them.
+        std::vector<std::string> expected;
+        for (const lightning::CommandSpec& spec : lightning::WindowCommandTable()) {
+            if (spec.menu != menus[m].menu)
+                continue;
+            if (spec.separatorBefore)
+                expected.push_back("-");
+            expected.push_back(Utf8(lightning::win32::MenuItemText(spec)));
+        }
+        std::vector<std::string> shown;
+        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+            GetMenuItemInfoW(menu, static_cast<UINT>(item), TRUE, &info);
+            if ((info.fType & MFT_SEPARATOR) != 0) {
+                shown.push_back("-");
+                continue;
+            }
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, static_cast<UINT>(item), text, 128, MF_BYPOSITION);
+            shown.push_back(Utf8(text));
+            const bool isGreyed = (info.fState & MFS_GRAYED) != 0;
+            EXPECT_EQ(isGreyed, info.wID == static_cast<UINT>(CommandId(lightning::Command::PrintReport)))
+                << Utf8(text);
+        }
+        EXPECT_EQ(shown, expected) << menus[m].title;
+    }
+    DestroyMenu(bar);
+}
+
+TEST_F(WindowDriverTest, EachCommandWithKeysHasItsAccelerator)
+{
+    // "Ctrl+Shift+S" and "F1" as the system's accelerators.
+    const auto save = lightning::win32::AcceleratorOf(lightning::CommandRow(lightning::Command::SaveAs));
+    ASSERT_TRUE(save.has_value());
+    EXPECT_EQ(save->fVirt, FVIRTKEY | FCONTROL | FSHIFT);
+    EXPECT_EQ(save->key, 'S');
+    const auto help = lightning::win32::AcceleratorOf(lightning::CommandRow(lightning::Command::KeyboardShortcuts));
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->key, VK_F1);
+    for (const lightning::CommandSpec& spec : lightning::WindowCommandTable())
+        EXPECT_EQ(lightning::win32::AcceleratorOf(spec).has_value(), !spec.keys.empty()) << spec.text;
+}
+
+// Each test starts the program afresh, with a file or without, and works
+// its commands by WM_COMMAND, as its menu items and keys send them.
+class WindowFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        lightning::LoadRegionalMarks();
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temp);
+        // A folder of this test's own: Wine gives its processes small
+        // numbers again, and the prefix keeps its temporary folder.
+        folder_ = Utf8(temp) + "lightning-window-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount64()) + "-" + std::to_string(++serial_);
+        ASSERT_TRUE(CreateDirectoryW(Wide(folder_).c_str(), nullptr)) << folder_;
+    }
+
+    void TearDown() override
+    {
+        if (process_.hProcess != nullptr) {
+            // A test that failed may leave a dialog open: the program is
+            // ended, not asked.
+            if (!ended())
+                TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 60000);
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+        WIN32_FIND_DATAW entry{};
+        HANDLE search = FindFirstFileW(Wide(folder_ + "\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileW(Wide(folder_ + "\\" + Utf8(entry.cFileName)).c_str());
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        RemoveDirectoryW(Wide(folder_).c_str());
+    }
+
+    std::string pathOf(const std::string& name) const { return folder_ + "\\" + name; }
+
+    static CalculatorRecord example(const lightning::RegionalMarks& marks)
+    {
+        CalculatorRecord record = CalculatorRecord::AtStart(marks);
+        record.setText(TextField::ThunderDays, "30");
+        record.setText(TextField::Length, "10");
+        record.setText(TextField::Width, "10");
+        record.setText(TextField::Height, "5");
+        return record;
+    }
+
+    // An assessment file of the worked example.
+    std::string writeExample(const std::string& name, bool computed) const
+    {
+        lightning::Assessment assessment;
+        assessment.marks = lightning::CurrentRegionalMarks();
+        assessment.inputs = example(assessment.marks);
+        assessment.computed = computed;
+        const std::string path = pathOf(name);
+        lightning::WriteWholeFile(path, lightning::WriteAssessment(assessment));
+        return path;
+    }
+
+    void start(const std::string& argument = {})
+    {
+        std::wstring commandLine = L"\"" + Wide(ProgramPath) + L"\"";
+        if (!argument.empty())
+            commandLine += L" \"" + Wide(argument) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &process_));
+        ASSERT_TRUE(WaitFor([this] {
+            window_ = nullptr;
+            EnumThreadWindows(
+                process_.dwThreadId,
+                [](HWND candidate, LPARAM result) -> BOOL {
+                    if (ClassOf(candidate) == L"LightningRiskWindow" && IsWindowVisible(candidate)) {
+                        *reinterpret_cast<HWND*>(result) = candidate;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&window_));
+            return window_ != nullptr;
+        })) << "the window never showed";
+    }
+
+    // Sends a command as its menu item does, without waiting for it: a
+    // command may show a dialog, which the test then answers.
+    void command(lightning::Command which) const
+    {
+        PostMessageW(window_, WM_COMMAND, MAKEWPARAM(CommandId(which), 0), 0);
+    }
+
+    HWND control(Field field) const { return GetDlgItem(window_, ControlId(field)); }
+    std::string text(TextField field) const { return Utf8(TextOf(control(field))); }
+    void type(TextField field, const std::string& value) const
+    {
+        SendMessageW(control(field), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(value).c_str()));
+    }
+
+    // A visible dialog of the program's thread (a message box or a file
+    // dialog), waited for.
+    HWND waitForDialog() const
+    {
+        HWND found = nullptr;
+        WaitFor([&] {
+            found = nullptr;
+            EnumThreadWindows(
+                process_.dwThreadId,
+                [](HWND candidate, LPARAM result) -> BOOL {
+                    if (ClassOf(candidate) == L"#32770" && IsWindowVisible(candidate)) {
+                        *reinterpret_cast<HWND*>(result) = candidate;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // The file dialog answered with `path`, typed into its file name field.
+    void answerFileDialog(const std::string& path) const
+    {
+        HWND dialog = waitForDialog();
+        ASSERT_NE(dialog, nullptr) << "no file dialog";
+        // The name field: an edit of its own (edt1) or the edit in its
+        // combo box (cmb13), as the dialog's look has it, at any depth.
+        struct Search {
+            HWND name = nullptr;
+            std::string seen;
+        } search;
+        ASSERT_TRUE(WaitFor([&] {
+            search = {};
+            EnumChildWindows(
+                dialog,
+                [](HWND child, LPARAM data) -> BOOL {
+                    auto& found = *reinterpret_cast<Search*>(data);
+                    const int id = GetDlgCtrlID(child);
+                    const HWND parent = GetParent(child);
+                    found.seen += Utf8(ClassOf(child)) + "#" + std::to_string(id) + " ";
+                    const bool edit = lstrcmpiW(ClassOf(child).c_str(), L"Edit") == 0;
+                    if (edit && (id == 0x480 || (parent != nullptr && GetDlgCtrlID(parent) == 0x47c))) {
+                        found.name = child;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return search.name != nullptr;
+        })) << "no file name field among " << search.seen;
+        HWND name = search.name;
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(path).c_str()));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    }
+
+    static bool Exists(const std::string& path)
+    {
+        return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return {};
+        std::string bytes;
+        char buffer[65536];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            bytes.append(buffer, read);
+        CloseHandle(file);
+        return bytes;
+    }
+
+    bool ended() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }
+
+    static int serial_;
+    std::string folder_;
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+int WindowFileTest::serial_ = 0;
+
+TEST_F(WindowFileTest, AFileGivenAsArgumentOpensComputedAndSavesBack)
+{
+    const lightning::RegionalMarks& marks = lightning::CurrentRegionalMarks();
+    const std::string path = writeExample("site.lrisk", true);
+    start(path);
+    // A computed file runs Compute Risks again as it opens.
+    CalculatorRecord record = example(marks);
+    lightning::ComputeRisks(record, marks);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Risk) == record[TextField::Risk]; }))
+        << "shows " << text(TextField::Risk) << ", not " << record[TextField::Risk];
+    EXPECT_EQ(text(TextField::Height), "5");
+    EXPECT_EQ(text(TextField::ThunderDays), record[TextField::ThunderDays]);
+
+    type(TextField::Height, "6");
+    command(lightning::Command::Save);
+    ASSERT_TRUE(WaitFor([&] { return lightning::ReadAssessment(ReadAll(path)).inputs[TextField::Height] == "6"; }))
+        << "not saved back";
+    const lightning::Assessment saved = lightning::ReadAssessmentFile(path);
+    EXPECT_EQ(saved.inputs[TextField::Length], "10");
+    EXPECT_EQ(saved.inputs[TextField::ThunderDays], record[TextField::ThunderDays]);
+}
+
+TEST_F(WindowFileTest, SaveAsWritesANameWithLettersBeyondAscii)
+{
+    start();
+    type(TextField::Length, "12");
+    const std::string path = pathOf("Blitzschutz Übersicht Łódź 東京.lrisk");
+    command(lightning::Command::SaveAs);
+    answerFileDialog(path);
+    ASSERT_TRUE(WaitFor([&] { return Exists(path); })) << path << " was not written";
+    ASSERT_TRUE(WaitFor([&] { return !ReadAll(path).empty(); }));
+    const lightning::Assessment saved = lightning::ReadAssessmentFile(path);
+    EXPECT_EQ(saved.inputs[TextField::Length], "12");
+    // Saved to its file, the window reads it again by that name.
+    type(TextField::Length, "13");
+    command(lightning::Command::Save);
+    ASSERT_TRUE(WaitFor([&] { return lightning::ReadAssessment(ReadAll(path)).inputs[TextField::Length] == "13"; }));
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "a saved window asked before closing";
+}
+
+TEST_F(WindowFileTest, CopyResultsPutsTheComputeTextOnTheClipboard)
+{
+    const lightning::RegionalMarks& marks = lightning::CurrentRegionalMarks();
+    start();
+    const CalculatorRecord record = example(marks);
+    for (const TextField field : {TextField::ThunderDays, TextField::Length, TextField::Width, TextField::Height})
+        type(field, record[field]);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+
+    command(lightning::Command::CopyResults);
+    std::wstring copied;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(nullptr))
+            return false;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                copied = text;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return !copied.empty();
+    })) << "nothing on the clipboard";
+    std::string expected;
+    lightning::AppendReport(expected, lightning::RunComputeRisks(record, marks));
+    std::wstring withLineEnds;
+    for (const wchar_t c : Wide(expected)) {
+        if (c == L'\n')
+            withLineEnds += L'\r';
+        withLineEnds += c;
+    }
+    EXPECT_EQ(Utf8(copied), Utf8(withLineEnds));
+}
+
+TEST_F(WindowFileTest, ExportReportWritesHtmlThatHoldsTheRisk)
+{
+    start(writeExample("export.lrisk", true));
+    const lightning::RegionalMarks& marks = lightning::CurrentRegionalMarks();
+    CalculatorRecord record = example(marks);
+    lightning::ComputeRisks(record, marks);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Risk) == record[TextField::Risk]; }));
+    const std::string risk = text(TextField::Risk);
+    ASSERT_FALSE(risk.empty());
+
+    const std::string path = pathOf("export report.html");
+    command(lightning::Command::ExportReport);
+    answerFileDialog(path);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(path).find("</html>") != std::string::npos; })) << "no report";
+    const std::string html = ReadAll(path);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << html.substr(0, 80);
+    EXPECT_NE(html.find(risk), std::string::npos) << "the risk " << risk << " is not in the report";
+}
+
+TEST_F(WindowFileTest, ClosingAChangedAssessmentAsksAndCancelKeepsTheWindow)
+{
+    const std::string path = writeExample("changed.lrisk", false);
+    const std::string before = ReadAll(path);
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+    type(TextField::Height, "7");
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    HWND question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "no question before closing";
+    std::string message;
+    for (HWND child = GetWindow(question, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && !TextOf(child).empty())
+            message = Utf8(TextOf(child));
+    }
+    EXPECT_NE(message.find("Save the changes to \"changed.lrisk\" before closing?"), std::string::npos) << message;
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }));
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(text(TextField::Height), "7");
+
+    // Discard: the window closes and the file is as it was.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "no question the second time";
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window stayed";
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(WindowFileTest, TheContextMenuOpensOnTheClientAreaAndFromTheMenuKey)
+{
+    start();
+    // The system's popup menus are of the class "#32768".
+    const auto popup = [this] {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            process_.dwThreadId,
+            [](HWND candidate, LPARAM result) -> BOOL {
+                if (ClassOf(candidate) == L"#32768" && IsWindowVisible(candidate)) {
+                    *reinterpret_cast<HWND*>(result) = candidate;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    };
+    ASSERT_EQ(popup(), nullptr);
+    // A right click on the client area outside the controls, as the system
+    // reports it: at a point inside the client area, left of every control.
+    POINT at{2, 2};
+    ClientToScreen(window_, &at);
+    PostMessageW(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window_), MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(WaitFor([&] { return popup() != nullptr; })) << "no context menu on the client area";
+    PostMessageW(window_, WM_CANCELMODE, 0, 0);
+    PostMessageW(popup(), WM_KEYDOWN, VK_ESCAPE, 1);
+    ASSERT_TRUE(WaitFor([&] { return popup() == nullptr; })) << "the context menu stayed";
+
+    // The menu key in the focused edit.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetGUIThreadInfo(process_.dwThreadId, &info));
+    ASSERT_NE(info.hwndFocus, nullptr);
+    PostMessageW(info.hwndFocus, WM_KEYDOWN, VK_APPS, 1);
+    ASSERT_TRUE(WaitFor([&] { return popup() != nullptr; })) << "no context menu from the menu key";
+    PostMessageW(popup(), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(window_, WM_CANCELMODE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return popup() == nullptr; })) << "the context menu stayed";
+}
+
+TEST_F(WindowFileTest, ABadFileShowsTheErrorAndChangesNothing)
+{
+    const std::string path = pathOf("bad.lrisk");
+    lightning::WriteWholeFile(path, "{\"format\": 1, \"inputs\": [");
+    start(path);
+    HWND dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no error dialog";
+    std::string message;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && !TextOf(child).empty())
+            message = Utf8(TextOf(child));
+    }
+    EXPECT_NE(message.find("bad.lrisk"), std::string::npos) << message;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    const CalculatorRecord start = CalculatorRecord::AtStart(lightning::CurrentRegionalMarks());
+    EXPECT_EQ(text(TextField::Height), start[TextField::Height]);
+    // Nothing was opened: the window closes without a question.
+    type(TextField::Height, "9");
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window asked or stayed";
 }
 
 } // namespace

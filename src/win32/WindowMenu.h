@@ -1,0 +1,40 @@
+#pragma once
+
+// The window's menu bar, keys and context menu on Windows, made from the
+// calculator's command table, the one the Linux window's menus come from.
+// Windows only.
+
+#include <windows.h>
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "calculator/WindowCommands.h"
+
+namespace lightning::win32 {
+
+// A command's identifier in WM_COMMAND, from its menu item or its key.
+constexpr int CommandId(Command command) { return 3000 + static_cast<int>(command); }
+std::optional<Command> CommandOfId(int id);
+
+// The item's text as a Windows menu shows it: the table's text with its
+// mnemonic, a tab and the keys: "Save &As…\tCtrl+Shift+S".
+std::wstring MenuItemText(const CommandSpec& spec);
+
+// The table's keys ("Ctrl+Shift+S", "F1") as an accelerator for the
+// command; nullopt for a command without keys or with keys it cannot read.
+std::optional<ACCEL> AcceleratorOf(const CommandSpec& spec);
+
+// The menu bar: File, Edit and Help with the table's items in its order and
+// its separators. The commands in `unavailable` are shown greyed, and
+// their keys do nothing (the system passes no key of a greyed item on).
+HMENU MakeMenuBar(std::span<const Command> unavailable);
+
+// Every command's keys; the caller destroys the table.
+HACCEL MakeAccelerators();
+
+// The commands with a place in the context menu, in its order.
+HMENU MakeContextMenu(std::span<const Command> unavailable);
+
+} // namespace lightning::win32
