@@ -27,7 +27,8 @@
 //   window_timing show PROGRAM.exe start|worked
 //     Starts the program, waits as "startup" does, for "worked" types the
 //     worked example and clicks Compute Risks, waits until all is painted,
-//     prints the window's place on the screen as "LEFT TOP WIDTH HEIGHT"
+//     prints the place of its client area on the screen as "LEFT TOP WIDTH
+//     HEIGHT"
 //     and leaves the program running.
 #include <windows.h>
 
@@ -301,9 +302,13 @@ int Show(const std::string& program, const std::string& scene)
     const ULONGLONG deadline = GetTickCount64() + 30000;
     while (PaintPending(started.window) && GetTickCount64() < deadline)
         Sleep(10);
-    RECT place{};
-    GetWindowRect(started.window, &place);
-    std::printf("%ld %ld %ld %ld\n", place.left, place.top, place.right - place.left, place.bottom - place.top);
+    // The client area: with no window manager on the virtual screen, nobody
+    // draws the frame and the title bar, and their place stays black.
+    RECT client{};
+    GetClientRect(started.window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(started.window, &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
     CloseHandle(started.process.hThread);
     CloseHandle(started.process.hProcess);
     return 0;
