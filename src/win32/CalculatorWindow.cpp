@@ -35,7 +35,10 @@ using lightning::windows::Wide;
 // printing. Shown greyed, so that the menus are the Linux window's.
 constexpr std::array Unavailable = {Command::OpenRecent, Command::AssessmentDetails, Command::PrintReport};
 
-constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Not WS_CLIPCHILDREN: a group box draws its frame and caption only and
+// leaves its inside to the window beneath, which must paint there; clipped,
+// nothing painted it and it showed black.
+constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW;
 
 // "site.lrisk" of "C:\sites\site.lrisk".
 std::string FileName(const std::string& path)
