@@ -413,25 +413,4 @@ void WholeFile::discard() noexcept
     Unguard(guard_);
 }
 
-WholeFile& WholeFiles::add(const std::string& path)
-{
-    files_.push_back(std::make_unique<WholeFile>(path));
-    return *files_.back();
-}
-
-void WholeFiles::commit()
-{
-    for (const auto& file : files_)
-        file->prepare(true);
-    for (const auto& file : files_)
-        file->place();
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes)
-{
-    WholeFile file(path);
-    file.write(bytes);
-    file.commit();
-}
-
 } // namespace lightning
