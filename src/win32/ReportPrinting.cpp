@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -20,11 +21,11 @@ namespace {
 using windows::SystemMessage;
 using windows::Wide;
 
-// The Linux window prints in DejaVu Sans; a Windows machine seldom has it,
-// and Arial is the sans-serif it always has, the one this window shows.
-// The figures go in the fixed-width font every Windows machine has.
-constexpr wchar_t TextFace[] = L"Arial";
-constexpr wchar_t FixedFace[] = L"Courier New";
+// The fonts the Linux window prints in, first; a Windows machine seldom
+// has them, and then its own: the first that has every character the
+// report shows (the pictures' superscript minus and marks among them).
+constexpr const wchar_t* TextFaces[] = {L"DejaVu Sans", L"Segoe UI", L"Arial"};
+constexpr const wchar_t* FixedFaces[] = {L"DejaVu Sans Mono", L"Consolas", L"Courier New"};
 
 // Sizes in points, as the Linux window prints them.
 constexpr double BodyPoints = 8.5;
@@ -98,10 +99,69 @@ private:
     HGDIOBJ old_;
 };
 
+bool SameFace(const wchar_t* a, const wchar_t* b)
+{
+    return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// The first of `faces` the system has (not one it puts in its place) with
+// a glyph for each character of `characters`; else the last.
+std::wstring FaceFor(HDC dc, std::span<const wchar_t* const> faces, const std::wstring& characters)
+{
+    for (const wchar_t* face : faces) {
+        LOGFONTW description{};
+        description.lfHeight = -32;
+        description.lfCharSet = DEFAULT_CHARSET;
+        description.lfOutPrecision = OUT_TT_PRECIS;
+        std::wmemcpy(description.lfFaceName, face, std::wcslen(face) + 1);
+        const GdiObject font(CreateFontIndirectW(&description));
+        if (font.get() == nullptr)
+            continue;
+        const Selection selected(dc, font.get());
+        wchar_t given[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, given);
+        if (!SameFace(given, face))
+            continue;
+        std::vector<WORD> glyphs(characters.size());
+        if (GetGlyphIndicesW(dc, characters.c_str(), static_cast<int>(characters.size()), glyphs.data(),
+                             GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+            continue;
+        if (std::ranges::find(glyphs, static_cast<WORD>(0xffff)) == glyphs.end())
+            return face;
+    }
+    return faces.back();
+}
+
+// Every character the report shows once, but the halves of those beyond
+// the first plane, which the glyph check cannot take, and line breaks.
+std::wstring CharactersOf(const ReportDocument& report)
+{
+    std::wstring all = Wide(report.title);
+    for (const ReportBlock& block : report.blocks) {
+        all += Wide(block.text);
+        for (const auto& row : block.rows) {
+            for (const ReportCell& cell : row)
+                all += Wide(cell.text);
+        }
+        for (const Shape& shape : block.picture.shapes)
+            all += Wide(shape.text);
+    }
+    all += L"\u2026 0123456789";
+    std::ranges::sort(all);
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    std::erase_if(all, [](wchar_t c) { return c < 0x20 || (c >= 0xD800 && c <= 0xDFFF); });
+    return all;
+}
+
 // The fonts of one printing, made once each and deleted at its end.
 class Fonts {
 public:
-    Fonts() = default;
+    Fonts(HDC dc, const ReportDocument& report)
+    {
+        const std::wstring characters = CharactersOf(report);
+        textFace_ = FaceFor(dc, TextFaces, characters);
+        fixedFace_ = FaceFor(dc, FixedFaces, characters);
+    }
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
     ~Fonts()
@@ -129,8 +189,8 @@ public:
         description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
         description.lfQuality = DEFAULT_QUALITY;
         description.lfPitchAndFamily = static_cast<BYTE>(fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS);
-        const wchar_t* face = fixed ? FixedFace : TextFace;
-        std::wmemcpy(description.lfFaceName, face, std::wcslen(face) + 1);
+        const std::wstring& face = fixed ? fixedFace_ : textFace_;
+        std::wmemcpy(description.lfFaceName, face.c_str(), std::min<std::size_t>(face.size() + 1, LF_FACESIZE));
         HFONT font = CreateFontIndirectW(&description);
         if (font == nullptr)
             throw std::runtime_error("The report's font cannot be made: " + SystemMessage(GetLastError()));
@@ -139,6 +199,8 @@ public:
     }
 
 private:
+    std::wstring textFace_;
+    std::wstring fixedFace_;
     std::map<std::tuple<bool, int, bool, int>, HFONT> fonts_;
 };
 
@@ -784,7 +846,7 @@ PageFrame PrinterFrame(HDC printer)
 
 int PaintReportPages(const ReportDocument& report, HDC measure, const PageFrame& frame, PageTarget& target)
 {
-    Fonts fonts;
+    Fonts fonts(measure, report);
     Layout layout(measure, frame, fonts);
     for (std::size_t index = 0; index < report.blocks.size(); ++index)
         layout.add(report.blocks[index], index + 1 < report.blocks.size() ? &report.blocks[index + 1] : nullptr);
