@@ -20,7 +20,9 @@
 #include "Version.h"
 #include "platform/WholeFile.h"
 #include "platform/windows/WideText.h"
+#include "report/ReportData.h"
 #include "report/ReportDocument.h"
+#include "win32/ReportPrinting.h"
 #include "win32/WindowMenu.h"
 
 namespace lightning::win32 {
@@ -31,9 +33,9 @@ using lightning::windows::SystemMessage;
 using lightning::windows::Utf8;
 using lightning::windows::Wide;
 
-// Not in this window yet: no list of recent files, no details form, no
-// printing. Shown greyed, so that the menus are the Linux window's.
-constexpr std::array Unavailable = {Command::OpenRecent, Command::AssessmentDetails, Command::PrintReport};
+// Not in this window yet: no list of recent files, no details form.
+// Shown greyed, so that the menus are the Linux window's.
+constexpr std::array Unavailable = {Command::OpenRecent, Command::AssessmentDetails};
 
 // Not WS_CLIPCHILDREN: a group box draws its frame and caption only and
 // leaves its inside to the window beneath, which must paint there; clipped,
@@ -608,6 +610,9 @@ void CalculatorWindow::runCommand(Command command)
     case Command::ExportReport:
         exportChosen();
         break;
+    case Command::PrintReport:
+        printChosen();
+        break;
     case Command::Quit:
         SendMessageW(controls_.window, WM_CLOSE, 0, 0);
         break;
@@ -622,7 +627,6 @@ void CalculatorWindow::runCommand(Command command)
         break;
     case Command::OpenRecent:
     case Command::AssessmentDetails:
-    case Command::PrintReport:
         break; // greyed: never sent
     }
 }
@@ -713,6 +717,22 @@ void CalculatorWindow::exportChosen()
     if (path.empty())
         return;
     runGuarded([&] { WriteWholeFile(path, file_.reportHtml()); });
+}
+
+void CalculatorWindow::printChosen()
+{
+    HWND back = GetFocus();
+    runGuarded([this] {
+        const PrinterContext printer = ChoosePrinter(controls_.window);
+        if (printer == nullptr)
+            return; // cancelled
+        const Assessment assessment = file_.current();
+        PrintReport(ComposeReport(BuildReportData(assessment.inputs, assessment.marks, assessment.details),
+                                  ReportMetaNow()),
+                    printer.get());
+    });
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
 }
 
 void CalculatorWindow::copyResults()

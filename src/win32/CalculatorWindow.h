@@ -76,6 +76,7 @@ private:
     void saveChosen();
     void openChosen();
     void exportChosen();
+    void printChosen();
     void copyResults();
     void showAbout();
     void showKeyboardShortcuts();

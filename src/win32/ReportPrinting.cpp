@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <cderr.h>
+#include <commdlg.h>
+#include <winspool.h>
+
 #include "platform/windows/WideText.h"
 
 namespace lightning::win32 {
@@ -857,6 +861,45 @@ int PaintReportPages(const ReportDocument& report, HDC measure, const PageFrame&
         target.endPage();
     }
     return static_cast<int>(layout.pages().size());
+}
+
+bool AnyPrinter()
+{
+    DWORD needed = 0;
+    DWORD count = 0;
+    const DWORD where = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    EnumPrintersW(where, nullptr, 4, nullptr, 0, &needed, &count);
+    if (needed == 0)
+        return false;
+    std::vector<BYTE> list(needed);
+    return EnumPrintersW(where, nullptr, 4, list.data(), needed, &needed, &count) && count > 0;
+}
+
+PrinterContext ChoosePrinter(HWND owner)
+{
+    // Without a printer the window says so itself, as it reports every
+    // failure: the dialog would warn in its own words, or under Wine end
+    // as if cancelled.
+    if (!AnyPrinter())
+        throw std::runtime_error("The report cannot be printed: no printer is set up on this computer.");
+    PRINTDLGW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOWARNING;
+    dialog.nCopies = 1;
+    const BOOL chosen = PrintDlgW(&dialog);
+    const DWORD failure = chosen ? 0 : CommDlgExtendedError();
+    if (dialog.hDevMode != nullptr)
+        GlobalFree(dialog.hDevMode);
+    if (dialog.hDevNames != nullptr)
+        GlobalFree(dialog.hDevNames);
+    PrinterContext printer(chosen ? dialog.hDC : nullptr);
+    if (failure == PDERR_NODEFAULTPRN)
+        throw std::runtime_error("The report cannot be printed: no printer is set up on this computer.");
+    if (failure != 0 || (chosen && printer == nullptr))
+        throw std::runtime_error("The report cannot be printed: the print dialog failed (error " +
+                                 std::to_string(failure) + ").");
+    return printer;
 }
 
 void PrintReport(const ReportDocument& report, HDC printer)

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "report/ReportDocument.h"
 
@@ -41,6 +43,20 @@ public:
 // `measure`, a context of the device's (or of one that measures alike).
 // Returns the number of pages.
 int PaintReportPages(const ReportDocument& report, HDC measure, const PageFrame& frame, PageTarget& target);
+
+// A printer's context, deleted when it goes.
+struct PrinterContextDeleter {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using PrinterContext = std::unique_ptr<std::remove_pointer_t<HDC>, PrinterContextDeleter>;
+
+// Whether the system has a printer to choose, of its own or shared.
+bool AnyPrinter();
+
+// The printer chosen in the system's print dialog, with its settings;
+// none when cancelled. Throws std::runtime_error without a printer or when
+// the dialog fails.
+PrinterContext ChoosePrinter(HWND owner);
 
 // Prints the report on `printer` as one job named by its title. Throws
 // std::runtime_error with the system's reason when the job cannot be

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 #include "platform/WholeFile.h"
 #include "numtext/RegionalMarks.h"
 #include "platform/windows/WideText.h"
+#include "report/ReportData.h"
+#include "report/ReportDocument.h"
+#include "win32/ReportPrinting.h"
 #include "win32/WindowControls.h"
 #include "win32/WindowMenu.h"
 
@@ -763,6 +767,184 @@ TEST_F(WindowFileTest, ExportReportWritesHtmlThatHoldsTheRisk)
     const std::string html = ReadAll(path);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << html.substr(0, 80);
     EXPECT_NE(html.find(risk), std::string::npos) << "the risk " << risk << " is not in the report";
+}
+
+// A printer of this test's own in the prefix: Wine's PostScript driver,
+// described by a small PPD of its own, writing each job into `file`, with
+// no dialog of its own. Taken out again when it goes.
+class FilePrinter {
+public:
+    static constexpr wchar_t Name[] = L"lightning-risk test printer";
+    static constexpr wchar_t Driver[] = L"Wine PostScript Driver";
+
+    // Any left by a run that failed on its way.
+    static void Remove()
+    {
+        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE printer = nullptr;
+        if (OpenPrinterW(const_cast<wchar_t*>(Name), &printer, &access)) {
+            DeletePrinter(printer);
+            ClosePrinter(printer);
+        }
+    }
+
+    static bool Any()
+    {
+        DWORD needed = 0;
+        DWORD count = 0;
+        EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed + 1);
+        if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+            return false;
+        return count > 0;
+    }
+
+    explicit FilePrinter(const std::string& file)
+    {
+        Remove();
+        wchar_t folder[MAX_PATH] = {};
+        DWORD size = 0;
+        if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &size)) {
+            problem_ = "no driver folder: " + lightning::windows::SystemMessage(GetLastError());
+            return;
+        }
+        const std::string ppd = Utf8(folder) + "\\lightning-risk-test.ppd";
+        lightning::WriteWholeFile(ppd, "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
+                                       "*LanguageEncoding: ISOLatin1\n*ModelName: \"File\"\n*NickName: \"File\"\n"
+                                       "*ShortNickName: \"File\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                                       "*ColorDevice: True\n*DefaultColorSpace: RGB\n*TTRasterizer: Type42\n"
+                                       "*DefaultResolution: 600dpi\n*OpenUI *PageSize: PickOne\n"
+                                       "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                                       "*CloseUI: *PageSize\n*DefaultImageableArea: A4\n"
+                                       "*ImageableArea A4/A4: \"18 18 577 824\"\n*DefaultPaperDimension: A4\n"
+                                       "*PaperDimension A4/A4: \"595 842\"\n");
+        DRIVER_INFO_3W driver{};
+        driver.cVersion = 3;
+        driver.pName = const_cast<wchar_t*>(Driver);
+        driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
+        driver.pDataFile = const_cast<wchar_t*>(L"lightning-risk-test.ppd");
+        driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
+        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) {
+            problem_ = "no driver: " + lightning::windows::SystemMessage(GetLastError());
+            return;
+        }
+        std::wstring port = Wide(file);
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<wchar_t*>(Name);
+        info.pPortName = port.data();
+        info.pDriverName = const_cast<wchar_t*>(Driver);
+        info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
+        info.pDatatype = const_cast<wchar_t*>(L"RAW");
+        info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+        HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+        if (printer == nullptr) {
+            problem_ = "no printer: " + lightning::windows::SystemMessage(GetLastError());
+            return;
+        }
+        ClosePrinter(printer);
+        SetDefaultPrinterW(Name);
+    }
+
+    FilePrinter(const FilePrinter&) = delete;
+    FilePrinter& operator=(const FilePrinter&) = delete;
+    ~FilePrinter() { Remove(); }
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string problem_;
+};
+
+TEST_F(WindowFileTest, PrintReportWithoutAPrinterSaysSoAndChangesNothing)
+{
+    FilePrinter::Remove();
+    if (FilePrinter::Any())
+        GTEST_SKIP() << "this prefix has a printer of its own";
+    start(writeExample("print.lrisk", true));
+    command(lightning::Command::PrintReport);
+    const auto messageOf = [](HWND box) {
+        std::string message;
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && !TextOf(child).empty())
+                message = Utf8(TextOf(child));
+        }
+        return message;
+    };
+    HWND dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no error dialog";
+    // The window's error dialog, not the system's warning.
+    EXPECT_EQ(Utf8(TextOf(dialog)), "lightning-risk");
+    const std::string message = messageOf(dialog);
+    EXPECT_NE(message.find("no printer is set up"), std::string::npos) << message;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    // Nothing else follows, and nothing changed: the window closes without
+    // a question.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window asked or stayed";
+}
+
+TEST_F(WindowFileTest, PrintReportShowsThePrintDialogCancelPrintsNothingAndOkPrintsThePages)
+{
+    const std::string output = pathOf("printed.ps");
+    const FilePrinter printer(output);
+    ASSERT_EQ(printer.problem(), "");
+    start(writeExample("print.lrisk", true));
+    const auto printDialog = [&] {
+        command(lightning::Command::PrintReport);
+        HWND dialog = waitForDialog();
+        // The system's print dialog: its list of printers (cmb4) and its OK.
+        std::string seen = Utf8(TextOf(dialog)) + ":";
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            seen.append(" ").append(Utf8(ClassOf(child))).append("#");
+            seen.append(std::to_string(GetDlgCtrlID(child))).append("=").append(Utf8(TextOf(child)));
+        }
+        EXPECT_NE(GetDlgItem(dialog, 0x473), nullptr) << seen;
+        EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr) << seen;
+        return dialog;
+    };
+
+    HWND dialog = printDialog();
+    ASSERT_NE(dialog, nullptr) << "no print dialog";
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the print dialog stayed";
+    // No error follows: the next dialog is the next command's.
+    const auto nextDialogIsAbout = [&] {
+        command(lightning::Command::About);
+        HWND next = waitForDialog();
+        ASSERT_NE(next, nullptr) << "no About box";
+        EXPECT_EQ(Utf8(TextOf(next)), "About lightning-risk");
+        PostMessageW(next, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(next); }));
+    };
+    nextDialogIsAbout();
+    EXPECT_FALSE(Exists(output)) << "printed though cancelled";
+
+    // OK prints the report, whole: the job's last line comes at its end.
+    dialog = printDialog();
+    ASSERT_NE(dialog, nullptr) << "no print dialog the second time";
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(output).find("%%EOF") != std::string::npos; })) << "nothing printed";
+    const std::string job = ReadAll(output);
+    EXPECT_NE(job.find("%%Title: Lightning risk assessment"), std::string::npos) << job.substr(0, 400);
+    // As many pages as the report takes on this printer, laid out here.
+    const lightning::RegionalMarks& marks = lightning::CurrentRegionalMarks();
+    const lightning::ReportDocument report = lightning::ComposeReport(
+        lightning::BuildReportData(example(marks), marks, {}), lightning::ReportMetaNow());
+    HDC device = CreateDCW(nullptr, FilePrinter::Name, nullptr, nullptr);
+    ASSERT_NE(device, nullptr);
+    struct Metafiles final : lightning::win32::PageTarget {
+        HDC reference;
+        HDC page = nullptr;
+        explicit Metafiles(HDC dc) : reference(dc) {}
+        HDC beginPage() override { return page = CreateEnhMetaFileW(reference, nullptr, nullptr, nullptr); }
+        void endPage() override { DeleteEnhMetaFile(CloseEnhMetaFile(page)); }
+    } pages(device);
+    const int count =
+        lightning::win32::PaintReportPages(report, device, lightning::win32::PrinterFrame(device), pages);
+    DeleteDC(device);
+    EXPECT_NE(job.find("%%Pages: " + std::to_string(count) + "\n"), std::string::npos) << count << " pages";
+    nextDialogIsAbout();
 }
 
 TEST_F(WindowFileTest, ClosingAChangedAssessmentAsksAndCancelKeepsTheWindow)
