@@ -298,6 +298,37 @@ TEST(ReportPrinting, LongNotesGoOnOverMorePages)
     ExpectOnThePage(painted, frame);
     EXPECT_EQ(FirstMissing(lines, AllTexts(painted)), "");
     EXPECT_EQ(FirstMissing(WholeTexts(report), AllTexts(painted)), "");
+
+    // No page ends in a heading, which begins the next page with its text.
+    std::vector<std::string> headings;
+    for (const lightning::ReportBlock& block : report.blocks) {
+        if (block.kind == BlockKind::Heading)
+            headings.push_back(block.text);
+    }
+    const int foot = frame.sheet.bottom - (36 + 16) * 300 / 72;
+    for (std::size_t index = 0; index + 1 < painted.pages.size(); ++index) {
+        std::string last;
+        for (const PaintedText& text : painted.pages[index].texts) {
+            if (text.at.y < foot && text.escapement == 0)
+                last = text.text;
+        }
+        EXPECT_EQ(std::ranges::find(headings, last), headings.end()) << "page " << index + 1 << " ends in " << last;
+    }
+}
+
+// A context that is no printer takes no print job: the reason is told, and
+// nothing is painted.
+TEST(ReportPrinting, AJobThePrinterRefusesIsAnError)
+{
+    HDC memory = CreateCompatibleDC(nullptr);
+    ASSERT_NE(memory, nullptr);
+    try {
+        lightning::win32::PrintReport(Report({}), memory);
+        ADD_FAILURE() << "printed on a memory context";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("The report cannot be printed: ", 0), 0u) << error.what();
+    }
+    DeleteDC(memory);
 }
 
 // A name of thousands of letters without a space breaks anywhere rather
