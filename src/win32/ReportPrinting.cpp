@@ -109,9 +109,13 @@ bool SameFace(const wchar_t* a, const wchar_t* b)
 }
 
 // The first of `faces` the system has (not one it puts in its place) with
-// a glyph for each character of `characters`; else the last.
+// a glyph for each character of `characters`; else the one that lacks
+// fewest (the system may borrow those from a font linked to it); else the
+// last, whatever the system gives for it.
 std::wstring FaceFor(HDC dc, std::span<const wchar_t* const> faces, const std::wstring& characters)
 {
+    std::wstring best = faces.back();
+    auto fewest = static_cast<std::ptrdiff_t>(characters.size()) + 1;
     for (const wchar_t* face : faces) {
         LOGFONTW description{};
         description.lfHeight = -32;
@@ -130,10 +134,15 @@ std::wstring FaceFor(HDC dc, std::span<const wchar_t* const> faces, const std::w
         if (GetGlyphIndicesW(dc, characters.c_str(), static_cast<int>(characters.size()), glyphs.data(),
                              GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
             continue;
-        if (std::ranges::find(glyphs, static_cast<WORD>(0xffff)) == glyphs.end())
+        const std::ptrdiff_t missing = std::ranges::count(glyphs, static_cast<WORD>(0xffff));
+        if (missing == 0)
             return face;
+        if (missing < fewest) {
+            fewest = missing;
+            best = face;
+        }
     }
-    return faces.back();
+    return best;
 }
 
 // Every character the report shows once, but the halves of those beyond
