@@ -884,6 +884,36 @@ TEST_F(WindowFileTest, PrintReportWithoutAPrinterSaysSoAndChangesNothing)
     ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window asked or stayed";
 }
 
+// Ctrl+P, typed as a person does, runs Print Report: without a printer,
+// its error dialog shows.
+TEST_F(WindowFileTest, CtrlPRunsPrintReport)
+{
+    FilePrinter::Remove();
+    if (FilePrinter::Any())
+        GTEST_SKIP() << "this prefix has a printer of its own";
+    start();
+    SetForegroundWindow(window_);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; })) << "the window never came to the front";
+    INPUT keys[4] = {};
+    const WORD order[4] = {VK_CONTROL, 'P', 'P', VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = order[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
+    HWND dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "Ctrl+P showed nothing";
+    std::string message;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && !TextOf(child).empty())
+            message = Utf8(TextOf(child));
+    }
+    EXPECT_NE(message.find("no printer is set up"), std::string::npos) << message;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+}
+
 TEST_F(WindowFileTest, PrintReportShowsThePrintDialogCancelPrintsNothingAndOkPrintsThePages)
 {
     const std::string output = pathOf("printed.ps");
