@@ -564,6 +564,7 @@ void CalculatorWindow::computeRisks()
 void CalculatorWindow::resetValues()
 {
     runGuarded([this] { ResetValues(face_); });
+    file_.valuesReset();
 }
 
 // No exception may leave a command into the system's frames, which are not
