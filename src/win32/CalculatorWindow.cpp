@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -632,6 +633,42 @@ void CalculatorWindow::scrollTo(int x, int y)
         SendMessageW(bar, WM_SIZE, 0, 0);
 }
 
+void CalculatorWindow::scrollIntoView(HWND control)
+{
+    HWND window = controls_.window;
+    if (control == nullptr || (scrollX_ == 0 && scrollY_ == 0 && (GetWindowLongW(window, GWL_STYLE) &
+                                                                  (WS_HSCROLL | WS_VSCROLL)) == 0))
+        return;
+    // The window's own child: a list's field is its list.
+    while (control != nullptr && GetParent(control) != window)
+        control = GetParent(control);
+    if (control == nullptr || control == controls_[Field::StatusBar])
+        return;
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    RECT shown{};
+    GetClientRect(window, &shown);
+    if (HWND bar = controls_[Field::StatusBar]) {
+        RECT barPlace{};
+        GetWindowRect(bar, &barPlace);
+        shown.bottom -= barPlace.bottom - barPlace.top;
+    }
+    // The least move that shows it whole, or its top left corner when it
+    // is larger than what is shown.
+    auto offset = [](LONG low, LONG high, LONG first, LONG last) -> LONG {
+        if (low < first)
+            return low - first;
+        if (high > last)
+            return std::min(high - last, low - first);
+        return 0;
+    };
+    const LONG dx = offset(place.left, place.right, shown.left, shown.right);
+    const LONG dy = offset(place.top, place.bottom, shown.top, shown.bottom);
+    if (dx != 0 || dy != 0)
+        scrollTo(scrollX_ + dx, scrollY_ + dy);
+}
+
 void CalculatorWindow::scrollBy(int bar, int request)
 {
     SCROLLINFO info{};
@@ -699,10 +736,17 @@ int CalculatorWindow::run()
         // Ctrl+letters as mnemonics of the controls.
         if (accelerators_ != nullptr && TranslateAcceleratorW(controls_.window, accelerators_, &message))
             continue;
-        if (IsDialogMessageW(controls_.window, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!IsDialogMessageW(controls_.window, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // Tab, a mnemonic or a click moved the focus: a control scrolled
+        // out of sight comes into it, as in the Linux window's scroll area.
+        HWND focus = GetFocus();
+        if (focus != focusShown_) {
+            focusShown_ = focus;
+            scrollIntoView(focus);
+        }
     }
 }
 
@@ -1133,6 +1177,16 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL:
         scrollBy(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
         return 0;
+    case WM_MOUSEWHEEL:
+        // Unhandled by the control under the pointer: the area scrolls, three
+        // lines a notch.
+        if ((GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0) {
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            for (int i = 0; i < 3 * std::abs(notches); ++i)
+                scrollBy(SB_VERT, notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+            return 0;
+        }
+        break;
     case WM_QUERYENDSESSION:
         // The session ending closes the window: the same question, and
         // Cancel keeps the session going.

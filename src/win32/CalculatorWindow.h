@@ -62,6 +62,9 @@ private:
     void updateScrollBars();
     void scrollTo(int x, int y);
     void scrollBy(int bar, int request);
+    // Scrolls the least that shows `control` (or the list it is the field
+    // of) whole above the status bar.
+    void scrollIntoView(HWND control);
     RECT scaled(const Place& place) const;
     int scaled(int length) const;
 
@@ -113,6 +116,7 @@ private:
     bool enterTaken_ = false;
     int scrollX_ = 0;
     int scrollY_ = 0;
+    HWND focusShown_ = nullptr;
 };
 
 } // namespace lightning::win32

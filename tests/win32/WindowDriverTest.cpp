@@ -1175,6 +1175,11 @@ TEST_F(WindowFileTest, TypingIntoAListCompletesTheFirstItemThatStartsWithIt)
 TEST_F(WindowFileTest, AWindowSmallerThanItsControlsScrollsThemTogether)
 {
     start();
+    // The focus first, which would bring its control into sight later.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus != nullptr; }));
+    SendMessageW(window_, WM_NULL, 0, 0);
     const Place spec{0, 0, MainWindowSpec().frame.width, MainWindowSpec().frame.height};
     HWND length = control(Field::Length);
     HWND compute = control(Field::ComputeButton);
@@ -1210,6 +1215,33 @@ TEST_F(WindowFileTest, AWindowSmallerThanItsControlsScrollsThemTogether)
     const Place barNow = PlaceOf(bar, window_);
     EXPECT_EQ(barNow.left, 0);
     EXPECT_EQ(barNow.top + barNow.height, client.bottom);
+
+    // Tab brings each control it visits into sight, whole and above the
+    // status bar, scrolling no further than that needs.
+    const std::size_t stops = TabChain(MainWindowControls()).size();
+    for (std::size_t i = 0; i < stops; ++i) {
+        ASSERT_TRUE(GetGUIThreadInfo(process_.dwThreadId, &info));
+        HWND was = info.hwndFocus;
+        ASSERT_NE(was, nullptr);
+        PostMessageW(was, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(was, WM_KEYUP, VK_TAB, 0xC0000001);
+        ASSERT_TRUE(WaitFor([&] {
+            GetGUIThreadInfo(process_.dwThreadId, &info);
+            return info.hwndFocus != nullptr && info.hwndFocus != was;
+        })) << "Tab did not move the focus";
+        // Answered once the window's loop is done with the key.
+        SendMessageW(window_, WM_NULL, 0, 0);
+        HWND focused = info.hwndFocus;
+        while (focused != nullptr && GetParent(focused) != window_)
+            focused = GetParent(focused);
+        ASSERT_NE(focused, nullptr);
+        const Place at = PlaceOf(focused, window_);
+        const Place barAt = PlaceOf(bar, window_);
+        EXPECT_GE(at.left, 0) << i;
+        EXPECT_GE(at.top, 0) << i;
+        EXPECT_LE(at.left + at.width, client.right) << i;
+        EXPECT_LE(at.top + at.height, barAt.top) << i;
+    }
 
     // Large again: no scroll bars, every control back at its place.
     RECT frame{0, 0, spec.width + 40, spec.height + 40};
