@@ -11,9 +11,9 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
-#include <stdexcept>
 
 #include "calculator/Commands.h"
 #include "calculator/ErrorDialogText.h"
