@@ -121,7 +121,7 @@ void RefuseIrregularTarget(const std::string& path)
 }
 
 AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
-    : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks))
+    : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks)), changes_(face)
 {
 }
 
@@ -132,7 +132,7 @@ bool AssessmentActions::open(const QString& path)
 
 QString AssessmentActions::path() const
 {
-    return QFile::decodeName(QByteArray::fromStdString(path_));
+    return QFile::decodeName(QByteArray::fromStdString(changes_.path()));
 }
 
 bool AssessmentActions::openFile(const std::string& path)
@@ -151,14 +151,12 @@ bool AssessmentActions::openUnchecked(const std::string& path)
         CalculatorRecord state = CalculatorRecord::AtStart(marks);
         PutInputs(state, InputsUnder(assessment, marks));
         PutState(face_, state);
-        path_ = path;
-        details_ = assessment.details;
-        computed_ = false;
+        changes_.opened(path, assessment.details);
         if (assessment.computed && computeRisks_)
             computeRisks_();
     });
     if (opened) {
-        markSaved();
+        changes_.markSaved();
         RecentFiles::Add(path);
     }
     return opened;
@@ -194,24 +192,6 @@ void AssessmentActions::fillRecent(QMenu* menu)
     menu->setEnabled(number > 0);
 }
 
-void AssessmentActions::markSaved()
-{
-    const Assessment saved = current();
-    savedInputs_ = saved.inputs;
-    savedShown_ = InputsOf(face_, CurrentRegionalMarks());
-    savedDetails_ = saved.details;
-}
-
-bool AssessmentActions::hasUnsavedChanges() const
-{
-    if (path_.empty())
-        return false;
-    const Assessment now = current();
-    if (!(now.details == savedDetails_))
-        return true;
-    return !(now.inputs == savedInputs_) && !(InputsOf(face_, CurrentRegionalMarks()) == savedShown_);
-}
-
 bool AssessmentActions::mayDiscard(const QString& action)
 {
     if (!hasUnsavedChanges())
@@ -226,42 +206,12 @@ bool AssessmentActions::mayDiscard(const QString& action)
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
     case QMessageBox::Save:
-        return saveFile(path_);
+        return saveFile(changes_.path());
     case QMessageBox::Discard:
         return true;
     default:
         return false;
     }
-}
-
-void AssessmentActions::computeRisksStarting()
-{
-    unchangedBeforeRun_ = !hasUnsavedChanges();
-    beforeRun_ = InputsOf(face_, CurrentRegionalMarks());
-}
-
-void AssessmentActions::computeRisksRan(bool ranThrough)
-{
-    computed_ = ranThrough;
-    if (!ranThrough)
-        return;
-    afterRun_ = InputsOf(face_, CurrentRegionalMarks());
-    // A run writes its figures back into the inputs (the density, and the
-    // thunder days again from it); a person changed nothing.
-    if (unchangedBeforeRun_)
-        savedShown_ = afterRun_;
-}
-
-Assessment AssessmentActions::current() const
-{
-    Assessment assessment;
-    assessment.marks = CurrentRegionalMarks();
-    assessment.inputs = InputsOf(face_, assessment.marks);
-    assessment.details = details_;
-    assessment.computed = computed_ && assessment.inputs == afterRun_;
-    if (assessment.computed)
-        assessment.inputs = beforeRun_;
-    return assessment;
 }
 
 bool AssessmentActions::save(const QString& path)
@@ -273,9 +223,8 @@ bool AssessmentActions::saveFile(const std::string& path)
 {
     return RunReportingFailure([&] {
         RefuseIrregularTarget(path);
-        WriteWholeFile(path, WriteAssessment(current()));
-        path_ = path;
-        markSaved();
+        WriteWholeFile(path, WriteAssessment(changes_.current()));
+        changes_.saved(path);
         RecentFiles::Add(path);
     });
 }
@@ -292,10 +241,10 @@ void AssessmentActions::openChosen()
 
 void AssessmentActions::saveToPath()
 {
-    if (path_.empty())
+    if (changes_.path().empty())
         saveChosen();
     else
-        saveFile(path_);
+        saveFile(changes_.path());
 }
 
 void AssessmentActions::saveChosen()
@@ -311,15 +260,15 @@ void AssessmentActions::saveChosen()
 
 void AssessmentActions::editDetails()
 {
-    AssessmentDetails edited = details_;
+    AssessmentDetails edited = changes_.details();
     if (EditDetails(window_, edited))
-        details_ = std::move(edited);
+        changes_.setDetails(std::move(edited));
 }
 
 ReportDocument AssessmentActions::report() const
 {
-    const Assessment assessment = current();
-    return ComposeReport(BuildReportData(assessment.inputs, assessment.marks, details_), ReportMetaNow());
+    const Assessment assessment = changes_.current();
+    return ComposeReport(BuildReportData(assessment.inputs, assessment.marks, assessment.details), ReportMetaNow());
 }
 
 bool AssessmentActions::exportReport(const QString& path)
@@ -360,7 +309,7 @@ void AssessmentActions::printReport()
 void AssessmentActions::copyResults()
 {
     RunReportingFailure([&] {
-        const Assessment assessment = current();
+        const Assessment assessment = changes_.current();
         std::string text;
         AppendReport(text, RunComputeRisks(assessment.inputs, assessment.marks));
         QGuiApplication::clipboard()->setText(FromUtf8(text));

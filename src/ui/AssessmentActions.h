@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "calculator/Assessment.h"
+#include "calculator/AssessmentChanges.h"
 #include "calculator/CalculatorFace.h"
 #include "report/ReportDocument.h"
 
@@ -71,19 +72,19 @@ public:
     bool exportReport(const QString& path);
 
     // Told by the window around each Compute Risks, and after Reset Values.
-    void computeRisksStarting();
-    void computeRisksRan(bool ranThrough);
-    void valuesReset() { computed_ = false; }
+    void computeRisksStarting() { changes_.computeRisksStarting(); }
+    void computeRisksRan(bool ranThrough) { changes_.computeRisksRan(ranThrough); }
+    void valuesReset() { changes_.valuesReset(); }
 
     // The file opened or saved last: its bytes, and its name for showing.
-    const std::string& filePath() const { return path_; }
+    const std::string& filePath() const { return changes_.path(); }
     QString path() const;
-    const AssessmentDetails& details() const { return details_; }
+    const AssessmentDetails& details() const { return changes_.details(); }
 
     // True when the window came from a file or went to one, and its
     // inputs, list choices or details have changed since. A window that
     // never touched a file has nothing to lose.
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const { return changes_.hasUnsavedChanges(); }
     // Before the window's assessment is replaced or closed: when it has
     // unsaved changes, asks Save / Discard / Cancel. True when it may go:
     // nothing to lose, saved, or discarded. A save that fails keeps it.
@@ -93,33 +94,13 @@ private:
     ReportDocument report() const;
     // Opens without asking about unsaved changes first.
     bool openUnchecked(const std::string& path);
-    // What is on file now: changes are measured from here.
-    void markSaved();
-    // The inputs to keep, and whether they are computed: those the last
-    // Compute Risks ran on while the window still shows what it left,
-    // else what the window holds.
-    Assessment current() const;
 
     QWidget* window_;
     CalculatorFace& face_;
     std::function<void()> computeRisks_;
-    // Bytes, never decoded and encoded again: a name that is no UTF-8
-    // ("lat\xe9.lrisk") would not come back the same.
-    std::string path_;
-    AssessmentDetails details_;
-    bool computed_ = false;
-    // The inputs and details as the file last opened or saved holds them,
-    // and the inputs as the window showed them then: Compute Risks writes
-    // the density into the inputs, and running it again is no change.
-    CalculatorRecord savedInputs_;
-    CalculatorRecord savedShown_;
-    bool unchangedBeforeRun_ = false;
-    AssessmentDetails savedDetails_;
-    // Before and after the last Compute Risks that ran through: a run writes
-    // the density (and, from a density, the thunder days) into the inputs,
-    // and a second run on them would take that density.
-    CalculatorRecord beforeRun_;
-    CalculatorRecord afterRun_;
+    // The file's name as bytes, never decoded and encoded again: a name
+    // that is no UTF-8 ("lat\xe9.lrisk") would not come back the same.
+    AssessmentChanges changes_;
 };
 
 } // namespace lightning

@@ -51,9 +51,7 @@ bool AssessmentFile::open(const std::string& path)
     CalculatorRecord state = CalculatorRecord::AtStart(marks);
     PutInputs(state, InputsUnder(assessment, marks));
     PutState(face_, state);
-    path_ = path;
-    details_ = assessment.details;
-    computed_ = false;
+    changes_.opened(path, assessment.details);
     return assessment.computed;
 }
 
@@ -61,56 +59,7 @@ void AssessmentFile::save(const std::string& path)
 {
     RefuseIrregularTarget(path);
     WriteWholeFile(path, WriteAssessment(current()));
-    path_ = path;
-    markSaved();
-}
-
-void AssessmentFile::markSaved()
-{
-    const Assessment saved = current();
-    savedInputs_ = saved.inputs;
-    savedShown_ = InputsOf(face_, CurrentRegionalMarks());
-    savedDetails_ = saved.details;
-}
-
-bool AssessmentFile::hasUnsavedChanges() const
-{
-    if (path_.empty())
-        return false;
-    const Assessment now = current();
-    if (!(now.details == savedDetails_))
-        return true;
-    return !(now.inputs == savedInputs_) && !(InputsOf(face_, CurrentRegionalMarks()) == savedShown_);
-}
-
-void AssessmentFile::computeRisksStarting()
-{
-    unchangedBeforeRun_ = !hasUnsavedChanges();
-    beforeRun_ = InputsOf(face_, CurrentRegionalMarks());
-}
-
-void AssessmentFile::computeRisksRan(bool ranThrough)
-{
-    computed_ = ranThrough;
-    if (!ranThrough)
-        return;
-    afterRun_ = InputsOf(face_, CurrentRegionalMarks());
-    // A run writes its figures back into the inputs (the density, and the
-    // thunder days again from it); a person changed nothing.
-    if (unchangedBeforeRun_)
-        savedShown_ = afterRun_;
-}
-
-Assessment AssessmentFile::current() const
-{
-    Assessment assessment;
-    assessment.marks = CurrentRegionalMarks();
-    assessment.inputs = InputsOf(face_, assessment.marks);
-    assessment.details = details_;
-    assessment.computed = computed_ && assessment.inputs == afterRun_;
-    if (assessment.computed)
-        assessment.inputs = beforeRun_;
-    return assessment;
+    changes_.saved(path);
 }
 
 std::string AssessmentFile::resultsText() const
@@ -124,7 +73,7 @@ std::string AssessmentFile::resultsText() const
 std::string AssessmentFile::reportHtml() const
 {
     const Assessment assessment = current();
-    return WriteReportHtml(ComposeReport(BuildReportData(assessment.inputs, assessment.marks, details_),
+    return WriteReportHtml(ComposeReport(BuildReportData(assessment.inputs, assessment.marks, assessment.details),
                                          ReportMetaNow()));
 }
 

@@ -1,20 +1,22 @@
 #pragma once
 
 // The assessment the window shows and the file it came from or went to:
-// opening, saving, and whether it changed since, by the same rule as the
-// Linux window's. No dialogs here: the window asks, this does. Windows
-// only in this build, though it calls nothing of the system's.
+// opening and saving; whether it changed since is AssessmentChanges', the
+// rule the Linux window keeps too. No dialogs here: the window asks, this
+// does. Windows only in this build, though it calls nothing of the system's.
 
 #include <string>
+#include <utility>
 
 #include "calculator/Assessment.h"
+#include "calculator/AssessmentChanges.h"
 #include "calculator/CalculatorFace.h"
 
 namespace lightning::win32 {
 
 class AssessmentFile {
 public:
-    explicit AssessmentFile(CalculatorFace& face) : face_(face) {}
+    explicit AssessmentFile(CalculatorFace& face) : face_(face), changes_(face) {}
 
     // Reads and checks the file whole before anything in the window
     // changes, then puts its inputs into the face. Throws (AssessmentError,
@@ -26,18 +28,23 @@ public:
     // Throws WholeFileError or AssessmentError; nothing changes then.
     void save(const std::string& path);
     // What the window shows now is what its file holds.
-    void markSaved();
+    void markSaved() { changes_.markSaved(); }
 
     // Only an assessment with a file can have changes to lose, and only
     // its inputs and details count: a Compute Risks run is no change.
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const { return changes_.hasUnsavedChanges(); }
 
-    void computeRisksStarting();
-    void computeRisksRan(bool ranThrough);
+    void computeRisksStarting() { changes_.computeRisksStarting(); }
+    void computeRisksRan(bool ranThrough) { changes_.computeRisksRan(ranThrough); }
+    void valuesReset() { changes_.valuesReset(); }
+
+    // The details as edited in the window; they count as a change.
+    const AssessmentDetails& details() const { return changes_.details(); }
+    void setDetails(AssessmentDetails details) { changes_.setDetails(std::move(details)); }
 
     // The assessment as its file would keep it now.
-    Assessment current() const;
-    const std::string& path() const { return path_; }
+    Assessment current() const { return changes_.current(); }
+    const std::string& path() const { return changes_.path(); }
 
     // What Copy Results puts on the clipboard: the command line's compute
     // text for the inputs.
@@ -47,15 +54,7 @@ public:
 
 private:
     CalculatorFace& face_;
-    std::string path_;
-    AssessmentDetails details_;
-    bool computed_ = false;
-    bool unchangedBeforeRun_ = true;
-    CalculatorRecord beforeRun_ = CalculatorRecord::AtStart(RegionalMarks{".", ","});
-    CalculatorRecord afterRun_ = CalculatorRecord::AtStart(RegionalMarks{".", ","});
-    CalculatorRecord savedInputs_ = CalculatorRecord::AtStart(RegionalMarks{".", ","});
-    CalculatorRecord savedShown_ = CalculatorRecord::AtStart(RegionalMarks{".", ","});
-    AssessmentDetails savedDetails_;
+    AssessmentChanges changes_;
 };
 
 } // namespace lightning::win32

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "calculator/Commands.h"
 #include "calculator/ErrorDialogText.h"
@@ -23,6 +27,8 @@
 #include "report/ReportData.h"
 #include "report/ReportDocument.h"
 #include "win32/ReportPrinting.h"
+#include "win32/DetailsDialog.h"
+#include "win32/RecentFiles.h"
 #include "win32/WindowMenu.h"
 
 namespace lightning::win32 {
@@ -32,10 +38,6 @@ namespace {
 using lightning::windows::SystemMessage;
 using lightning::windows::Utf8;
 using lightning::windows::Wide;
-
-// Not in this window yet: no list of recent files, no details form.
-// Shown greyed, so that the menus are the Linux window's.
-constexpr std::array Unavailable = {Command::OpenRecent, Command::AssessmentDetails};
 
 // Not WS_CLIPCHILDREN: a group box draws its frame and caption only and
 // leaves its inside to the window beneath, which must paint there; clipped,
@@ -131,6 +133,114 @@ LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return DefSubclassProc(bar, message, wParam, lParam);
 }
 
+std::wstring WindowTextOf(HWND control)
+{
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+std::wstring ItemText(HWND box, int item)
+{
+    const auto length = SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
+    if (length < 0)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto copied =
+        SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+// No item is chosen and the field shows `text`, the cursor at `cursor`: a
+// list clears its field when none is chosen, so the text is put back.
+void ShowUnlisted(HWND box, HWND field, const std::wstring& text, std::size_t cursor)
+{
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (WindowTextOf(field) != text)
+        SetWindowTextW(field, text.c_str());
+    SendMessageW(field, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
+}
+
+// The field's text with its selection taken out; the cursor where the
+// selection began, or where it stands. True when something was selected.
+bool CutSelection(HWND field, std::wstring& text, std::size_t& cursor)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
+    cursor = start;
+    if (start == end)
+        return false;
+    text.erase(start, end - start);
+    return true;
+}
+
+// A character typed into a list's field, as the Linux window's lists take
+// it: it replaces the selection; the first item that starts with the
+// field's text so far (letter case counting) is chosen, its rest selected
+// after the cursor so that the next character replaces it; with no such
+// item, none is chosen and the field keeps what was typed.
+void TypeIntoList(HWND box, HWND field, wchar_t typed)
+{
+    std::wstring text = WindowTextOf(field);
+    std::size_t cursor = 0;
+    CutSelection(field, text, cursor);
+    text.insert(cursor, 1, typed);
+    ++cursor;
+    const auto count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+    for (int item = 0; item < count; ++item) {
+        const std::wstring itemText = ItemText(box, item);
+        if (itemText.compare(0, text.size(), text) != 0 || itemText.size() < text.size())
+            continue;
+        SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        if (WindowTextOf(field) != itemText)
+            SetWindowTextW(field, itemText.c_str());
+        SendMessageW(field, EM_SETSEL, itemText.size(), static_cast<LPARAM>(text.size()));
+        return;
+    }
+    ShowUnlisted(box, field, text, cursor);
+}
+
+// Backspace takes the selection or the character before the cursor, and
+// leaves no item chosen, as in the Linux window.
+void BackspaceInList(HWND box, HWND field)
+{
+    std::wstring text = WindowTextOf(field);
+    std::size_t cursor = 0;
+    if (!CutSelection(field, text, cursor) && cursor > 0) {
+        --cursor;
+        text.erase(cursor, 1);
+    }
+    ShowUnlisted(box, field, text, cursor);
+}
+
+// The field of a list, subclassed: its typed characters complete.
+LRESULT CALLBACK ListCompletion(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(field, ListCompletion, 2);
+    } else if (message == WM_CHAR) {
+        auto box = reinterpret_cast<HWND>(data);
+        const auto typed = static_cast<wchar_t>(wParam);
+        // Ctrl with a letter sends a control character and goes on as the
+        // field's own; a surrogate half goes on too (no item holds one).
+        if (typed == L'\b') {
+            BackspaceInList(box, field);
+            return 0;
+        }
+        if (typed >= 0x20 && typed != 0x7f && (typed < 0xd800 || typed > 0xdfff)) {
+            TypeIntoList(box, field, typed);
+            return 0;
+        }
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
 } // namespace
 
 CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
@@ -149,7 +259,7 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
         throw std::runtime_error("The window class cannot be registered: " + SystemMessage(GetLastError()));
 
     const WindowSpec& spec = MainWindowSpec();
-    HMENU menuBar = MakeMenuBar(Unavailable);
+    HMENU menuBar = MakeMenuBar({});
     HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WindowStyle, spec.frame.left,
                                   spec.frame.top, spec.frame.width, spec.frame.height, nullptr, menuBar, instance,
                                   this);
@@ -157,7 +267,9 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
         DestroyMenu(menuBar);
         throw std::runtime_error("The window cannot be made: " + SystemMessage(GetLastError()));
     }
-    contextMenu_ = MakeContextMenu(Unavailable);
+    contextMenu_ = MakeContextMenu({});
+    FindSubmenu(menuBar, Command::OpenRecent, recentParent_, recentPlace_, recentMenu_);
+    refreshRecent();
     accelerators_ = MakeAccelerators();
     DragAcceptFiles(window, TRUE);
     dpi_ = GetDpiForWindow(window);
@@ -294,6 +406,12 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
             for (const FactorItem& item : spec.list->items)
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.text).c_str()));
             SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(spec.list->startIndex), 0);
+        }
+        {
+            COMBOBOXINFO parts{};
+            parts.cbSize = sizeof parts;
+            if (GetComboBoxInfo(control, &parts) && parts.hwndItem != nullptr)
+                SetWindowSubclass(parts.hwndItem, ListCompletion, 2, reinterpret_cast<DWORD_PTR>(control));
         }
         break;
     case ControlKind::GroupBox:
@@ -463,6 +581,135 @@ void CalculatorWindow::addHints()
         add(item, windowHint);
 }
 
+// The controls stand in an area of the table's size; a client area
+// smaller than it shows scroll bars, and scrolling moves every control
+// but the status bar, which stays along the bottom edge.
+void CalculatorWindow::updateScrollBars()
+{
+    HWND window = controls_.window;
+    const WindowSpec& spec = MainWindowSpec();
+    const int extent[2] = {scaled(spec.frame.width), scaled(spec.frame.height)};
+    // A scroll bar shown or hidden changes the client area, and so the
+    // other bar's page: again until the client area stays.
+    RECT client{};
+    GetClientRect(window, &client);
+    for (int pass = 0; pass < 3; ++pass) {
+        const int page[2] = {client.right, client.bottom};
+        for (const int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            info.nMin = 0;
+            info.nMax = extent[bar] - 1;
+            info.nPage = static_cast<UINT>(std::max(page[bar], 0));
+            SetScrollInfo(window, bar, &info, TRUE);
+        }
+        RECT now{};
+        GetClientRect(window, &now);
+        const bool settled = EqualRect(&now, &client);
+        client = now;
+        if (settled)
+            break;
+    }
+    scrollTo(std::clamp(scrollX_, 0, std::max(extent[SB_HORZ] - static_cast<int>(client.right), 0)),
+             std::clamp(scrollY_, 0, std::max(extent[SB_VERT] - static_cast<int>(client.bottom), 0)));
+}
+
+void CalculatorWindow::scrollTo(int x, int y)
+{
+    HWND window = controls_.window;
+    const int dx = scrollX_ - x;
+    const int dy = scrollY_ - y;
+    scrollX_ = x;
+    scrollY_ = y;
+    SetScrollPos(window, SB_HORZ, x, TRUE);
+    SetScrollPos(window, SB_VERT, y, TRUE);
+    if (dx == 0 && dy == 0)
+        return;
+    ScrollWindowEx(window, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    if (HWND bar = controls_[Field::StatusBar])
+        SendMessageW(bar, WM_SIZE, 0, 0);
+}
+
+void CalculatorWindow::scrollIntoView(HWND control)
+{
+    HWND window = controls_.window;
+    if (control == nullptr || (scrollX_ == 0 && scrollY_ == 0 && (GetWindowLongW(window, GWL_STYLE) &
+                                                                  (WS_HSCROLL | WS_VSCROLL)) == 0))
+        return;
+    // The window's own child: a list's field is its list.
+    while (control != nullptr && GetParent(control) != window)
+        control = GetParent(control);
+    if (control == nullptr || control == controls_[Field::StatusBar])
+        return;
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    RECT shown{};
+    GetClientRect(window, &shown);
+    if (HWND bar = controls_[Field::StatusBar]) {
+        RECT barPlace{};
+        GetWindowRect(bar, &barPlace);
+        shown.bottom -= barPlace.bottom - barPlace.top;
+    }
+    // The least move that shows it whole, or its top left corner when it
+    // is larger than what is shown.
+    auto offset = [](LONG low, LONG high, LONG first, LONG last) -> LONG {
+        if (low < first)
+            return low - first;
+        if (high > last)
+            return std::min(high - last, low - first);
+        return 0;
+    };
+    const LONG dx = offset(place.left, place.right, shown.left, shown.right);
+    const LONG dy = offset(place.top, place.bottom, shown.top, shown.bottom);
+    if (dx != 0 || dy != 0)
+        scrollTo(scrollX_ + dx, scrollY_ + dy);
+}
+
+void CalculatorWindow::scrollBy(int bar, int request)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(controls_.window, bar, &info))
+        return;
+    const int line = scaled(20);
+    const int page = std::max(static_cast<int>(info.nPage), 1);
+    int position = info.nPos;
+    switch (request) {
+    case SB_LINEUP:
+        position -= line;
+        break;
+    case SB_LINEDOWN:
+        position += line;
+        break;
+    case SB_PAGEUP:
+        position -= page;
+        break;
+    case SB_PAGEDOWN:
+        position += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        position = info.nTrackPos;
+        break;
+    case SB_TOP:
+        position = info.nMin;
+        break;
+    case SB_BOTTOM:
+        position = info.nMax;
+        break;
+    default:
+        return;
+    }
+    position = std::clamp(position, 0, std::max(info.nMax + 1 - page, 0));
+    if (bar == SB_HORZ)
+        scrollTo(position, scrollY_);
+    else
+        scrollTo(scrollX_, position);
+}
+
 void CalculatorWindow::show(int showCommand)
 {
     ShowWindow(controls_.window, showCommand);
@@ -487,10 +734,17 @@ int CalculatorWindow::run()
         // Ctrl+letters as mnemonics of the controls.
         if (accelerators_ != nullptr && TranslateAcceleratorW(controls_.window, accelerators_, &message))
             continue;
-        if (IsDialogMessageW(controls_.window, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!IsDialogMessageW(controls_.window, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // Tab, a mnemonic or a click moved the focus: a control scrolled
+        // out of sight comes into it, as in the Linux window's scroll area.
+        HWND focus = GetFocus();
+        if (focus != focusShown_) {
+            focusShown_ = focus;
+            scrollIntoView(focus);
+        }
     }
 }
 
@@ -566,6 +820,7 @@ void CalculatorWindow::computeRisks()
 void CalculatorWindow::resetValues()
 {
     runGuarded([this] { ResetValues(face_); });
+    file_.valuesReset();
 }
 
 // No exception may leave a command into the system's frames, which are not
@@ -625,9 +880,11 @@ void CalculatorWindow::runCommand(Command command)
     case Command::About:
         showAbout();
         break;
-    case Command::OpenRecent:
     case Command::AssessmentDetails:
-        break; // greyed: never sent
+        editDetails();
+        break;
+    case Command::OpenRecent:
+        break; // a submenu: its items are the files
     }
 }
 
@@ -667,12 +924,16 @@ bool CalculatorWindow::openUnchecked(const std::string& path)
     if (computed)
         computeRisks();
     file_.markSaved();
+    AddRecentFile(path);
     return true;
 }
 
 bool CalculatorWindow::saveTo(const std::string& path)
 {
-    return runGuarded([&] { file_.save(path); });
+    if (!runGuarded([&] { file_.save(path); }))
+        return false;
+    AddRecentFile(path);
+    return true;
 }
 
 void CalculatorWindow::openChosen()
@@ -735,6 +996,43 @@ void CalculatorWindow::printChosen()
         SetFocus(back);
 }
 
+void CalculatorWindow::editDetails()
+{
+    HWND back = GetFocus();
+    AssessmentDetails details = file_.details();
+    if (EditDetails(controls_.window, controls_.regular, dpi_, details))
+        file_.setDetails(std::move(details));
+    if (back != nullptr && IsWindow(back))
+        SetFocus(back);
+}
+
+void CalculatorWindow::refreshRecent()
+{
+    if (recentMenu_ == nullptr)
+        return;
+    recentShown_ = RecentFiles();
+    FillRecentMenu(recentMenu_, recentShown_);
+    EnableMenuItem(recentParent_, recentPlace_, MF_BYPOSITION | (recentShown_.empty() ? MF_GRAYED : MF_ENABLED));
+}
+
+void CalculatorWindow::openRecent(std::size_t place)
+{
+    if (place >= recentShown_.size())
+        return;
+    const std::string path = recentShown_[place];
+    if (!mayDiscard("opening another file"))
+        return;
+    std::error_code error;
+    const std::u8string name(path.begin(), path.end());
+    if (!std::filesystem::exists(std::filesystem::path(name), error) && !error) {
+        RemoveRecentFile(path);
+        refreshRecent();
+        showError("\"" + path + "\" is no longer there; it was taken off Open Recent.");
+        return;
+    }
+    openUnchecked(path);
+}
+
 void CalculatorWindow::copyResults()
 {
     runGuarded([this] {
@@ -786,7 +1084,7 @@ void CalculatorWindow::showKeyboardShortcuts()
     // The commands' keys from the table, then the window's own.
     std::string text;
     for (const CommandSpec& spec : WindowCommandTable()) {
-        if (spec.keys.empty() || std::ranges::find(Unavailable, spec.command) != Unavailable.end())
+        if (spec.keys.empty())
             continue;
         for (const char c : spec.text) {
             if (c != '&')
@@ -840,6 +1138,11 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 runCommand(*command);
                 return 0;
             }
+            const int id = LOWORD(wParam);
+            if (id >= RecentFileId(0) && id < RecentFileId(RecentFilesKept)) {
+                openRecent(static_cast<std::size_t>(id - RecentFileId(0)));
+                return 0;
+            }
         }
         if (HIWORD(wParam) == BN_CLICKED) {
             if (LOWORD(wParam) == ControlId(Field::ComputeButton)) {
@@ -851,6 +1154,13 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 return 0;
             }
         }
+        break;
+    case WM_INITMENUPOPUP:
+        // A menu of the bar opening (not the window's system menu): Open
+        // Recent shows what the registry holds now, which another window
+        // of the program may have changed.
+        if (HIWORD(lParam) == 0)
+            refreshRecent();
         break;
     case DM_GETDEFID:
         return MAKELRESULT(ControlId(Field::ComputeButton), DC_HASDEFID);
@@ -876,7 +1186,30 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         if (HWND bar = controls_[Field::StatusBar])
             SendMessageW(bar, WM_SIZE, 0, 0);
+        updateScrollBars();
         break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        scrollBy(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Unhandled by the control under the pointer: the area scrolls, three
+        // lines a notch.
+        if ((GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0) {
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            for (int i = 0; i < 3 * std::abs(notches); ++i)
+                scrollBy(SB_VERT, notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+            return 0;
+        }
+        break;
+    case WM_QUERYENDSESSION:
+        // The session ending closes the window: the same question, and
+        // Cancel keeps the session going.
+        return mayDiscard("the session ends") ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        // Asked already; the session goes on (FALSE) or ends without the
+        // window being closed first, with nothing more to ask.
+        return 0;
     case WM_GETMINMAXINFO: {
         const WindowSpec& spec = MainWindowSpec();
         RECT frame{0, 0, scaled(spec.minClientWidth), scaled(spec.minClientHeight)};
@@ -887,6 +1220,8 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
+        // The controls are placed again from the scrolled area's start.
+        scrollTo(0, 0);
         makeFonts();
         placeControls();
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);

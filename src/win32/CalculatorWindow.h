@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "calculator/WindowCommands.h"
 #include "win32/AssessmentFile.h"
@@ -57,6 +58,13 @@ private:
     void makeFonts();
     void placeControls();
     void addHints();
+    // Scroll bars when the client area is smaller than the controls' area.
+    void updateScrollBars();
+    void scrollTo(int x, int y);
+    void scrollBy(int bar, int request);
+    // Scrolls the least that shows `control` (or the list it is the field
+    // of) whole above the status bar.
+    void scrollIntoView(HWND control);
     RECT scaled(const Place& place) const;
     int scaled(int length) const;
 
@@ -77,6 +85,12 @@ private:
     void openChosen();
     void exportChosen();
     void printChosen();
+    void editDetails();
+    // Open Recent: its items made again from the registry's list as the
+    // menu opens, greyed when there is none; an item chosen opens its file,
+    // or takes a file that is gone off the list.
+    void refreshRecent();
+    void openRecent(std::size_t place);
     void copyResults();
     void showAbout();
     void showKeyboardShortcuts();
@@ -92,11 +106,18 @@ private:
     Win32CalculatorFace face_{controls_};
     AssessmentFile file_{face_};
     HMENU contextMenu_ = nullptr;
+    HMENU recentParent_ = nullptr;
+    UINT recentPlace_ = 0;
+    HMENU recentMenu_ = nullptr;
+    std::vector<std::string> recentShown_;
     HACCEL accelerators_ = nullptr;
     HWND tooltips_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     bool enterTaken_ = false;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
+    HWND focusShown_ = nullptr;
 };
 
 } // namespace lightning::win32

@@ -22,6 +22,12 @@ void Append(HMENU menu, const CommandSpec& spec, std::span<const Command> unavai
         HMENU sub = CreatePopupMenu();
         AppendMenuW(menu, MF_POPUP | MF_STRING | Flags(spec.command, unavailable), reinterpret_cast<UINT_PTR>(sub),
                     text.c_str());
+        // Its command's identifier too, by which the window finds it.
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID;
+        info.wID = static_cast<UINT>(CommandId(spec.command));
+        SetMenuItemInfoW(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), TRUE, &info);
         return;
     }
     AppendMenuW(menu, MF_STRING | Flags(spec.command, unavailable), static_cast<UINT_PTR>(CommandId(spec.command)),
@@ -114,6 +120,30 @@ HACCEL MakeAccelerators()
             keys.push_back(*accel);
     }
     return CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+bool FindSubmenu(HMENU bar, Command command, HMENU& menu, UINT& position, HMENU& submenu)
+{
+    const int menus = GetMenuItemCount(bar);
+    for (int m = 0; m < menus; ++m) {
+        HMENU candidate = GetSubMenu(bar, m);
+        if (candidate == nullptr)
+            continue;
+        const int items = GetMenuItemCount(candidate);
+        for (int item = 0; item < items; ++item) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_ID | MIIM_SUBMENU;
+            if (GetMenuItemInfoW(candidate, static_cast<UINT>(item), TRUE, &info) && info.hSubMenu != nullptr &&
+                info.wID == static_cast<UINT>(CommandId(command))) {
+                menu = candidate;
+                position = static_cast<UINT>(item);
+                submenu = info.hSubMenu;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 HMENU MakeContextMenu(std::span<const Command> unavailable)

@@ -31,6 +31,11 @@ std::optional<ACCEL> AcceleratorOf(const CommandSpec& spec);
 // their keys do nothing (the system passes no key of a greyed item on).
 HMENU MakeMenuBar(std::span<const Command> unavailable);
 
+// The submenu of `command` (Open Recent) in a bar MakeMenuBar made: the
+// menu holding its item, the item's place there, and the submenu itself.
+// False when the bar has none.
+bool FindSubmenu(HMENU bar, Command command, HMENU& menu, UINT& position, HMENU& submenu);
+
 // Every command's keys; the caller destroys the table.
 HACCEL MakeAccelerators();
 

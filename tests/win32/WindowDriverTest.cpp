@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calculator/Assessment.h"
@@ -23,12 +25,15 @@
 #include "calculator/ControlTable.h"
 #include "calculator/RunListing.h"
 #include "calculator/WindowCommands.h"
+#include "model/FactorTables.h"
 #include "platform/WholeFile.h"
 #include "numtext/RegionalMarks.h"
 #include "platform/windows/WideText.h"
 #include "report/ReportData.h"
 #include "report/ReportDocument.h"
 #include "win32/ReportPrinting.h"
+#include "win32/DetailsDialog.h"
+#include "win32/RecentFiles.h"
 #include "win32/WindowControls.h"
 #include "win32/WindowMenu.h"
 
@@ -572,6 +577,49 @@ protected:
         })) << "the window never showed";
     }
 
+    // A second window of the same prefix, once the first has ended: the
+    // registry and the files stay.
+    void restart(const std::string& argument = {})
+    {
+        if (process_.hProcess != nullptr) {
+            ASSERT_TRUE(WaitFor([this] { return ended(); })) << "the first window stayed";
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+            process_ = {};
+        }
+        start(argument);
+    }
+
+    // The text of a message box: its last non-empty STATIC.
+    static std::string MessageOf(HWND dialog)
+    {
+        std::string message;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0 && !TextOf(child).empty())
+                message = Utf8(TextOf(child));
+        }
+        return message;
+    }
+
+    // The edit after the STATIC captioned `caption` in a dialog.
+    static HWND FieldAfter(HWND dialog, const wchar_t* caption)
+    {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (lstrcmpiW(ClassOf(child).c_str(), L"Static") != 0 || TextOf(child) != caption)
+                continue;
+            HWND next = GetWindow(child, GW_HWNDNEXT);
+            return next != nullptr && lstrcmpiW(ClassOf(next).c_str(), L"Edit") == 0 ? next : nullptr;
+        }
+        return nullptr;
+    }
+
+    // Answers a dialog with one of its buttons and waits for it to go.
+    static void Answer(HWND dialog, int button)
+    {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the dialog stayed";
+    }
+
     // Sends a command as its menu item does, without waiting for it: a
     // command may show a dialog, which the test then answers.
     void command(lightning::Command which) const
@@ -663,6 +711,17 @@ protected:
         return bytes;
     }
 
+    // The assessment in the file now; none while it is being replaced (the
+    // system may take the old name away for a moment) or is no assessment.
+    static std::optional<lightning::Assessment> SavedAssessment(const std::string& path)
+    {
+        try {
+            return lightning::ReadAssessment(ReadAll(path));
+        } catch (const lightning::AssessmentError&) {
+            return std::nullopt;
+        }
+    }
+
     bool ended() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }
 
     static int serial_;
@@ -688,7 +747,10 @@ TEST_F(WindowFileTest, AFileGivenAsArgumentOpensComputedAndSavesBack)
 
     type(TextField::Height, "6");
     command(lightning::Command::Save);
-    ASSERT_TRUE(WaitFor([&] { return lightning::ReadAssessment(ReadAll(path)).inputs[TextField::Height] == "6"; }))
+    ASSERT_TRUE(WaitFor([&] {
+        const auto saved = SavedAssessment(path);
+        return saved && saved->inputs[TextField::Height] == "6";
+    }))
         << "not saved back";
     const lightning::Assessment saved = lightning::ReadAssessmentFile(path);
     EXPECT_EQ(saved.inputs[TextField::Length], "10");
@@ -709,7 +771,10 @@ TEST_F(WindowFileTest, SaveAsWritesANameWithLettersBeyondAscii)
     // Saved to its file, the window reads it again by that name.
     type(TextField::Length, "13");
     command(lightning::Command::Save);
-    ASSERT_TRUE(WaitFor([&] { return lightning::ReadAssessment(ReadAll(path)).inputs[TextField::Length] == "13"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto saved = SavedAssessment(path);
+        return saved && saved->inputs[TextField::Length] == "13";
+    }));
     PostMessageW(window_, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return ended(); })) << "a saved window asked before closing";
 }
@@ -1071,6 +1136,362 @@ TEST_F(WindowFileTest, ABadFileShowsTheErrorAndChangesNothing)
     type(TextField::Height, "9");
     PostMessageW(window_, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window asked or stayed";
+}
+
+// The details form's captions, as the Linux form shows them.
+const wchar_t* const DetailsCaptions[] = {L"&Building or project", L"&Address", L"&Client", L"A&ssessor", L"&Notes"};
+
+TEST_F(WindowFileTest, DetailsAreEditedSavedAskedForAndShownInTheReport)
+{
+    const std::string path = writeExample("details.lrisk", false);
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+
+    // Text that is markup, mnemonics or quotes elsewhere is only text here.
+    const lightning::AssessmentDetails wanted{"Tower <B> & \"C\" &Co", "Rua 1, São Paulo", "ACME 東京", "J. Doe",
+                                              "line 1\nline 2\ttabbed <i>"};
+    command(lightning::Command::AssessmentDetails);
+    HWND dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no details form";
+    EXPECT_EQ(TextOf(dialog), lightning::win32::DetailsDialogTitle);
+    const std::string* values[] = {&wanted.building, &wanted.address, &wanted.client, &wanted.assessor};
+    for (std::size_t i = 0; i < 4; ++i) {
+        HWND field = FieldAfter(dialog, DetailsCaptions[i]);
+        ASSERT_NE(field, nullptr) << Utf8(DetailsCaptions[i]);
+        EXPECT_EQ(TextOf(field), L"") << Utf8(DetailsCaptions[i]);
+        SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(*values[i]).c_str()));
+    }
+    HWND notes = FieldAfter(dialog, DetailsCaptions[4]);
+    ASSERT_NE(notes, nullptr);
+    SendMessageW(notes, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"line 1\r\nline 2\ttabbed <i>"));
+    Answer(dialog, IDOK);
+
+    // The details are a change: closing asks; Cancel keeps the window.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    HWND question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "no question after a details change";
+    EXPECT_NE(MessageOf(question).find("Save the changes to \"details.lrisk\" before closing?"), std::string::npos)
+        << MessageOf(question);
+    Answer(question, IDCANCEL);
+    EXPECT_FALSE(ended());
+
+    command(lightning::Command::Save);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto saved = SavedAssessment(path);
+        return saved && saved->details.building == wanted.building;
+    }))
+        << "the details were not saved";
+    EXPECT_EQ(lightning::ReadAssessmentFile(path).details, wanted);
+
+    const std::string report = pathOf("details.html");
+    command(lightning::Command::ExportReport);
+    answerFileDialog(report);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(report).find("</html>") != std::string::npos; })) << "no report";
+    const std::string html = ReadAll(report);
+    EXPECT_NE(html.find("Tower &lt;B&gt; &amp;"), std::string::npos) << "the building is not in the report as text";
+    EXPECT_NE(html.find("ACME 東京"), std::string::npos);
+    EXPECT_EQ(html.find("<B>"), std::string::npos);
+
+    // Saved: it closes without a question, and the next window shows them.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    restart(path);
+    command(lightning::Command::AssessmentDetails);
+    dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no details form in the second window";
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(Utf8(TextOf(FieldAfter(dialog, DetailsCaptions[i]))), *values[i]);
+    EXPECT_EQ(TextOf(FieldAfter(dialog, DetailsCaptions[4])), L"line 1\r\nline 2\ttabbed <i>");
+    // Cancel keeps what was there, however the fields were edited.
+    SendMessageW(FieldAfter(dialog, DetailsCaptions[0]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Other"));
+    Answer(dialog, IDCANCEL);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "a cancelled details form left a change";
+}
+
+// The registry's list, as a test leaves it or finds it.
+void SetRecentValue(DWORD type, const void* data, DWORD bytes)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, lightning::win32::RecentFilesKey, 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, lightning::win32::RecentFilesValue, 0, type, static_cast<const BYTE*>(data), bytes),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void ClearRecent()
+{
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, lightning::win32::RecentFilesKey, lightning::win32::RecentFilesValue);
+}
+
+// Strings as one REG_MULTI_SZ value: each ends in NUL, and one more ends
+// the list unless `closed` is false.
+std::wstring MultiString(const std::vector<std::wstring>& strings, bool closed = true)
+{
+    std::wstring data;
+    for (const std::wstring& string : strings) {
+        data += string;
+        data += L'\0';
+    }
+    if (closed)
+        data += L'\0';
+    else if (!data.empty())
+        data.pop_back();
+    return data;
+}
+
+TEST(RecentFiles, AHostileRegistryValueGivesOnlyNamesOnceAndAtMostEight)
+{
+    const std::wstring tooLong(40000, L'x');
+    std::vector<std::wstring> many = {L"", L"C:\\a.lrisk", L"C:\\a.lrisk", tooLong, L"C:\\b&c.lrisk"};
+    for (int i = 3; i <= 12; ++i)
+        many.push_back(L"C:\\" + std::to_wstring(i) + L".lrisk");
+    std::vector<std::string> firstEight = {"C:\\a.lrisk", "C:\\b&c.lrisk"};
+    for (int i = 3; i <= 8; ++i)
+        firstEight.push_back("C:\\" + std::to_string(i) + ".lrisk");
+    const DWORD number = 7;
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::wstring data;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty, repeated, over-long and more than eight", REG_MULTI_SZ, MultiString(many), firstEight},
+        {"a list without its closing NULs", REG_MULTI_SZ, MultiString({L"C:\\a.lrisk", L"C:\\b.lrisk"}, false),
+         {"C:\\a.lrisk", "C:\\b.lrisk"}},
+        {"an empty list", REG_MULTI_SZ, std::wstring(), {}},
+        {"one string, not a list", REG_SZ, L"C:\\a.lrisk", {}},
+        {"binary", REG_BINARY, L"C:\\a.lrisk", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD bytes = static_cast<DWORD>(c.data.size() * sizeof(wchar_t));
+        SetRecentValue(c.type, c.data.data(), bytes);
+        EXPECT_EQ(lightning::win32::RecentFiles(), c.expected);
+    }
+    SetRecentValue(REG_DWORD, &number, sizeof number);
+    EXPECT_TRUE(lightning::win32::RecentFiles().empty());
+    // A file saved after a value of another type starts the list afresh.
+    lightning::win32::AddRecentFile("C:\\new.lrisk");
+    EXPECT_EQ(lightning::win32::RecentFiles(), std::vector<std::string>{"C:\\new.lrisk"});
+    ClearRecent();
+    EXPECT_TRUE(lightning::win32::RecentFiles().empty());
+}
+
+TEST(RecentFiles, TheMenuNumbersItsItemsAndShowsAnAmpersandAsOne)
+{
+    EXPECT_EQ(lightning::win32::RecentItemText(0, "C:\\R&D\\a&&b.lrisk"), L"&1 C:\\R&&D\\a&&&&b.lrisk");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"left from before");
+    const std::vector<std::string> paths = {"C:\\one.lrisk", "C:\\Blitz Übersicht.lrisk"};
+    lightning::win32::FillRecentMenu(menu, paths);
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        wchar_t shown[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), shown, 256, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(shown), lightning::win32::RecentItemText(i, paths[i]));
+        EXPECT_EQ(GetMenuItemID(menu, static_cast<int>(i)), static_cast<UINT>(lightning::win32::RecentFileId(i)));
+    }
+    DestroyMenu(menu);
+}
+
+TEST_F(WindowFileTest, OpenRecentListsASavedFileInTheNextWindowAndTakesAMissingOneOff)
+{
+    ClearRecent();
+    start();
+    type(TextField::Length, "12");
+    const std::string path = pathOf("recent & co.lrisk");
+    command(lightning::Command::SaveAs);
+    answerFileDialog(path);
+    ASSERT_TRUE(WaitFor([&] { return !ReadAll(path).empty(); })) << path << " was not written";
+    ASSERT_TRUE(WaitFor([] { return !lightning::win32::RecentFiles().empty(); })) << "not listed";
+    EXPECT_EQ(lightning::win32::RecentFiles(), std::vector<std::string>{path});
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    restart();
+    EXPECT_EQ(text(TextField::Length), "0");
+    // The File menu opening fills Open Recent; its first item opens the file.
+    SendMessageW(window_, WM_INITMENUPOPUP, 0, 0);
+    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(lightning::win32::RecentFileId(0), 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Length) == "12"; })) << "Open Recent did not open it";
+
+    // A file that is gone: the message, and it is off the list.
+    const std::string gone = writeExample("gone.lrisk", false);
+    lightning::win32::AddRecentFile(gone);
+    ASSERT_EQ(lightning::win32::RecentFiles(), (std::vector<std::string>{gone, path}));
+    ASSERT_TRUE(DeleteFileW(Wide(gone).c_str()));
+    SendMessageW(window_, WM_INITMENUPOPUP, 0, 0);
+    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(lightning::win32::RecentFileId(0), 0), 0);
+    HWND dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no message for a file that is gone";
+    EXPECT_NE(MessageOf(dialog).find("\"" + gone + "\" is no longer there; it was taken off Open Recent."),
+              std::string::npos)
+        << MessageOf(dialog);
+    Answer(dialog, IDOK);
+    EXPECT_EQ(lightning::win32::RecentFiles(), std::vector<std::string>{path});
+    EXPECT_EQ(text(TextField::Length), "12");
+}
+
+TEST_F(WindowFileTest, TypingIntoAListCompletesTheFirstItemThatStartsWithIt)
+{
+    start();
+    for (const Field list : ListFields) {
+        SCOPED_TRACE(Control(list).name);
+        HWND box = control(list);
+        HWND field = FindWindowExW(box, nullptr, L"Edit", nullptr);
+        ASSERT_NE(field, nullptr);
+        std::vector<std::wstring> items;
+        for (const auto& item : Control(list).list->items)
+            items.push_back(Wide(item.text));
+        // What the last item starts with, typed one character at a time
+        // into an empty field.
+        SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        const std::wstring typed = items.back().substr(0, 3);
+        for (std::size_t length = 1; length <= typed.size(); ++length) {
+            SendMessageW(field, WM_CHAR, typed[length - 1], 1);
+            const std::wstring sofar = typed.substr(0, length);
+            const auto first = std::ranges::find_if(items, [&](const std::wstring& item) {
+                return item.starts_with(sofar);
+            });
+            ASSERT_NE(first, items.end());
+            EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), first - items.begin()) << Utf8(sofar);
+            EXPECT_EQ(TextOf(field), *first);
+            // The rest of the item is selected, after what was typed.
+            const auto selection = static_cast<DWORD>(SendMessageW(field, EM_GETSEL, 0, 0));
+            EXPECT_EQ(LOWORD(selection), length);
+            EXPECT_EQ(HIWORD(selection), first->size());
+        }
+        // A character no item goes on with replaces the selection: no item.
+        SendMessageW(field, WM_CHAR, L'~', 1);
+        EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), CB_ERR);
+        EXPECT_EQ(TextOf(field), typed + L"~");
+        // Backspace takes it back, and leaves no item chosen.
+        SendMessageW(field, WM_CHAR, L'\b', 1);
+        EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), CB_ERR);
+        EXPECT_EQ(TextOf(field), typed);
+        // Letter case counts: the first letter in the other case chooses
+        // only an item that starts with it so.
+        SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        const auto other = static_cast<wchar_t>(std::iswupper(static_cast<wint_t>(typed[0]))
+                                                    ? std::towlower(static_cast<wint_t>(typed[0]))
+                                                    : std::towupper(static_cast<wint_t>(typed[0])));
+        SendMessageW(field, WM_CHAR, other, 1);
+        const auto otherFirst = std::ranges::find_if(items, [&](const std::wstring& item) { return item.front() == other; });
+        EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), otherFirst == items.end() ? CB_ERR : otherFirst - items.begin());
+        EXPECT_EQ(TextOf(field).substr(0, 1), std::wstring(1, other));
+    }
+}
+
+TEST_F(WindowFileTest, AWindowSmallerThanItsControlsScrollsThemTogether)
+{
+    start();
+    // The focus first, which would bring its control into sight later.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus != nullptr; }));
+    SendMessageW(window_, WM_NULL, 0, 0);
+    const Place spec{0, 0, MainWindowSpec().frame.width, MainWindowSpec().frame.height};
+    HWND length = control(Field::Length);
+    HWND compute = control(Field::ComputeButton);
+    HWND bar = control(Field::StatusBar);
+    const Place lengthAt = PlaceOf(length, window_);
+    const Place computeAt = PlaceOf(compute, window_);
+    EXPECT_EQ(GetWindowLongW(window_, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+
+    // As small as the window goes: its least client area is smaller than
+    // the controls' area.
+    SetWindowPos(window_, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window_, &client);
+    ASSERT_LT(client.right, spec.width);
+    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window_, GWL_STYLE) & WS_HSCROLL) != 0; })) << "no scroll bar";
+    EXPECT_NE(GetWindowLongW(window_, GWL_STYLE) & WS_VSCROLL, 0);
+
+    SendMessageW(window_, WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    SendMessageW(window_, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    GetClientRect(window_, &client);
+    const Place lengthNow = PlaceOf(length, window_);
+    const Place computeNow = PlaceOf(compute, window_);
+    const int dx = lengthAt.left - lengthNow.left;
+    const int dy = lengthAt.top - lengthNow.top;
+    // Scrolled to the far end: by what the client area lacks.
+    EXPECT_EQ(dx, spec.width - client.right);
+    EXPECT_EQ(dy, spec.height - client.bottom);
+    // Every control moved with the others.
+    EXPECT_EQ(computeNow.left, computeAt.left - dx);
+    EXPECT_EQ(computeNow.top, computeAt.top - dy);
+    EXPECT_EQ(computeNow.width, computeAt.width);
+    // The status bar stays along the bottom edge.
+    const Place barNow = PlaceOf(bar, window_);
+    EXPECT_EQ(barNow.left, 0);
+    EXPECT_EQ(barNow.top + barNow.height, client.bottom);
+
+    // Tab brings each control it visits into sight, whole and above the
+    // status bar, scrolling no further than that needs.
+    const std::size_t stops = TabChain(MainWindowControls()).size();
+    for (std::size_t i = 0; i < stops; ++i) {
+        ASSERT_TRUE(GetGUIThreadInfo(process_.dwThreadId, &info));
+        HWND was = info.hwndFocus;
+        ASSERT_NE(was, nullptr);
+        PostMessageW(was, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(was, WM_KEYUP, VK_TAB, 0xC0000001);
+        ASSERT_TRUE(WaitFor([&] {
+            GetGUIThreadInfo(process_.dwThreadId, &info);
+            return info.hwndFocus != nullptr && info.hwndFocus != was;
+        })) << "Tab did not move the focus";
+        // Answered once the window's loop is done with the key.
+        SendMessageW(window_, WM_NULL, 0, 0);
+        HWND focused = info.hwndFocus;
+        while (focused != nullptr && GetParent(focused) != window_)
+            focused = GetParent(focused);
+        ASSERT_NE(focused, nullptr);
+        const Place at = PlaceOf(focused, window_);
+        const Place barAt = PlaceOf(bar, window_);
+        EXPECT_GE(at.left, 0) << i;
+        EXPECT_GE(at.top, 0) << i;
+        EXPECT_LE(at.left + at.width, client.right) << i;
+        EXPECT_LE(at.top + at.height, barAt.top) << i;
+    }
+
+    // Large again: no scroll bars, every control back at its place.
+    RECT frame{0, 0, spec.width + 40, spec.height + 40};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)), TRUE, 0);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + 40, frame.bottom - frame.top + 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] { return (GetWindowLongW(window_, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) == 0; }))
+        << "the scroll bars stayed";
+    ExpectPlace(lengthAt, PlaceOf(length, window_), "Length");
+    ExpectPlace(computeAt, PlaceOf(compute, window_), "Compute Risks");
+}
+
+TEST_F(WindowFileTest, TheSessionEndingAsksAndCancelRefusesIt)
+{
+    const std::string path = writeExample("session.lrisk", false);
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+    // Nothing to lose: the session may end, unasked.
+    EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+
+    type(TextField::Height, "8");
+    for (const int answer : {IDCANCEL, IDNO}) {
+        LRESULT result = -1;
+        std::thread asking([&] { result = SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); });
+        HWND question = waitForDialog();
+        if (question != nullptr) {
+            EXPECT_NE(MessageOf(question).find("Save the changes to \"session.lrisk\" before the session ends?"),
+                      std::string::npos)
+                << MessageOf(question);
+            PostMessageW(question, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        }
+        asking.join();
+        ASSERT_NE(question, nullptr) << "no question before the session ends";
+        EXPECT_EQ(result, answer == IDCANCEL ? FALSE : TRUE) << "answer " << answer;
+        EXPECT_FALSE(ended());
+    }
+    // Neither answer wrote the file.
+    EXPECT_EQ(lightning::ReadAssessmentFile(path).inputs[TextField::Height], "5");
 }
 
 } // namespace
