@@ -93,14 +93,18 @@ Place Offset(const ControlSpec& spec)
     return {group.left, group.top, 0, 0};
 }
 
+// The status bar's own procedure, under the one below.
+WNDPROC StatusBarProcedure = nullptr;
+
 // The status bar draws its panels' texts in the colour the face asked for:
 // the control keeps the texts (SB_GETTEXT reads them), this draws them.
-LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+// Put in place of the bar's procedure (GWLP_WNDPROC, the controls in
+// GWLP_USERDATA) rather than with SetWindowSubclass, which under Wine asks
+// the window server for the subclass on every message the bar gets.
+LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(bar, StatusBarPaint, 1);
-    } else if (message == WM_PAINT) {
-        const auto& controls = *reinterpret_cast<const WindowControls*>(data);
+    if (message == WM_PAINT) {
+        const auto& controls = *reinterpret_cast<const WindowControls*>(GetWindowLongPtrW(bar, GWLP_USERDATA));
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(bar, &paint);
         RECT all{};
@@ -126,7 +130,7 @@ LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lP
         EndPaint(bar, &paint);
         return 0;
     }
-    return DefSubclassProc(bar, message, wParam, lParam);
+    return CallWindowProcW(StatusBarProcedure, bar, message, wParam, lParam);
 }
 
 } // namespace
@@ -323,7 +327,9 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         break;
     case ControlKind::StatusBar:
         control = createChild(STATUSCLASSNAMEW, {}, 0, 0, id, spec);
-        SetWindowSubclass(control, StatusBarPaint, 1, reinterpret_cast<DWORD_PTR>(&controls_));
+        SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&controls_));
+        StatusBarProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusBarPaint)));
         break;
     }
     controls_.controls[Slot(spec.id)] = control;
@@ -423,7 +429,11 @@ void CalculatorWindow::placeControls()
 }
 
 // Each control's hint as its tool tip; a control without one shows the
-// window's, as the window's client area does.
+// window's, as the window's client area does. The loop hands the tip the
+// mouse's messages (TTM_RELAYEVENT) rather than the tip subclassing every
+// control: under Wine a subclassed control looks its subclass up in the
+// window server on every message it gets, which made Compute Risks, with
+// its few hundred messages to the controls, several times slower.
 void CalculatorWindow::addHints()
 {
     tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -436,7 +446,7 @@ void CalculatorWindow::addHints()
     auto add = [this](HWND control, const std::wstring& hint) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.uFlags = TTF_IDISHWND;
         tool.hwnd = controls_.window;
         tool.uId = reinterpret_cast<UINT_PTR>(control);
         tool.lpszText = const_cast<wchar_t*>(hint.c_str());
@@ -479,6 +489,8 @@ int CalculatorWindow::run()
             return static_cast<int>(message.wParam);
         if (got == -1)
             return 1;
+        if (tooltips_ != nullptr && message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST)
+            SendMessageW(tooltips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
         if (takeEnter(message) || takeContextKey(message))
             continue;
         // The commands' keys before the dialog keys, which would take
@@ -552,6 +564,7 @@ void CalculatorWindow::showContextMenu(POINT screen)
 
 void CalculatorWindow::computeRisks()
 {
+    HeldReads held(face_);
     file_.computeRisksStarting();
     bool ranThrough = false;
     runGuarded([this, &ranThrough] {
@@ -784,6 +797,8 @@ void CalculatorWindow::showKeyboardShortcuts()
 
 void CalculatorWindow::showError(const std::string& message)
 {
+    // The window may change while the dialog is up.
+    face_.forgetReads();
     HWND back = GetFocus();
     MessageBoxW(controls_.window, Wide(ErrorDialogText(message)).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
     if (back != nullptr && IsWindow(back))
