@@ -80,6 +80,11 @@ const std::wstring AssessmentFilter(AssessmentFilterText, std::size(AssessmentFi
 const std::wstring ReportFilter(ReportFilterText, std::size(ReportFilterText));
 
 constexpr wchar_t ClassName[] = L"LightningRiskWindow";
+// Posted by show(): the tool tips are made once the window is painted. The
+// tip is a window of its own on the screen, and under Wine making one is a
+// few hundred requests to the window server that the first paint does not
+// need.
+constexpr UINT MakeHintsMessage = WM_APP + 1;
 // How far an open list reaches below its field, at 96 dpi.
 constexpr int DropDownHeight = 200;
 
@@ -173,7 +178,6 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
     makeFonts();
     createControls();
     placeControls();
-    addHints();
 }
 
 CalculatorWindow::~CalculatorWindow()
@@ -256,12 +260,16 @@ void CalculatorWindow::createControls()
         make(make, spec.id);
 }
 
+// A control whose place the table gives outright is made there, not made
+// and then moved: under Wine each move of a window is several requests to
+// the window server, and placeControls() leaves a control that stands
+// where it should alone.
 HWND CalculatorWindow::createChild(const wchar_t* className, const std::string& text, DWORD style,
-                                   DWORD extendedStyle, int id, const ControlSpec& spec)
+                                   DWORD extendedStyle, int id, const ControlSpec& spec, const RECT& at)
 {
-    HWND child = CreateWindowExW(extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                 0, 0, controls_.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 instance_, nullptr);
+    HWND child = CreateWindowExW(extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, at.left,
+                                 at.top, at.right - at.left, at.bottom - at.top, controls_.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (child == nullptr)
         throw std::runtime_error("The control " + std::string(spec.name) +
                                  " cannot be made: " + SystemMessage(GetLastError()));
@@ -275,6 +283,10 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
     const int id = ControlId(spec.id);
     const DWORD focusable = spec.tabOrder >= 0 ? WS_TABSTOP | WS_GROUP : WS_GROUP;
     const std::string caption(spec.caption);
+    const Place offset = Offset(spec);
+    const Place place{spec.place.left + offset.left, spec.place.top + offset.top, spec.place.width,
+                      spec.place.height};
+    const RECT at = scaled(place);
     HWND control = nullptr;
     switch (spec.kind) {
     case ControlKind::Label:
@@ -287,7 +299,8 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
             createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec);
         const std::string initial = spec.initialKind == InitialText::ZeroText ? ZeroText(CurrentRegionalMarks())
                                                                               : std::string(spec.initialText);
-        control = createChild(L"EDIT", initial, ES_LEFT | ES_AUTOHSCROLL | focusable, WS_EX_CLIENTEDGE, id, spec);
+        control =
+            createChild(L"EDIT", initial, ES_LEFT | ES_AUTOHSCROLL | focusable, WS_EX_CLIENTEDGE, id, spec, at);
         break;
     }
     case ControlKind::ComboBox:
@@ -299,31 +312,35 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         }
         break;
     case ControlKind::GroupBox:
-        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec, at);
         break;
     case ControlKind::CheckBox:
-        control = createChild(L"BUTTON", caption, BS_AUTOCHECKBOX | focusable, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_AUTOCHECKBOX | focusable, 0, id, spec, at);
         break;
     case ControlKind::RadioGroup: {
-        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec, at);
         ControlSpec itemSpec = spec;
         itemSpec.font = ControlFont::Regular;
         for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
             // The first item starts the group and is its one tab stop:
             // the arrows move between the items.
             const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+            const WindowSpec& window = MainWindowSpec();
+            const Place item{place.left + window.radioItem.left,
+                             place.top + window.radioItem.top + static_cast<int>(i) * window.radioItem.height,
+                             window.radioItem.width, window.radioItem.height};
             controls_.radioItems[i] = createChild(L"BUTTON", std::string(spec.items[i]), style, 0,
-                                                  RadioItemId(static_cast<int>(i)), itemSpec);
+                                                  RadioItemId(static_cast<int>(i)), itemSpec, scaled(item));
             if (static_cast<int>(i) == spec.itemIndex)
                 SendMessageW(controls_.radioItems[i], BM_SETCHECK, BST_CHECKED, 0);
         }
         break;
     }
     case ControlKind::BitBtn:
-        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec, at);
         break;
     case ControlKind::Button:
-        control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec, at);
         break;
     case ControlKind::StatusBar:
         control = createChild(STATUSCLASSNAMEW, {}, 0, 0, id, spec);
@@ -347,13 +364,20 @@ void CalculatorWindow::placeControls()
         const int width = rect.right - rect.left;
         const int height = rect.bottom - rect.top;
         constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        auto standsAt = [this](HWND child, const RECT& wanted) {
+            RECT shown{};
+            GetWindowRect(child, &shown);
+            MapWindowPoints(HWND_DESKTOP, controls_.window, reinterpret_cast<POINT*>(&shown), 2);
+            return EqualRect(&shown, &wanted) != FALSE;
+        };
         switch (spec.kind) {
         case ControlKind::Label:
             SetWindowPos(control, nullptr, rect.left, rect.top, 0, 0, flags | SWP_NOSIZE);
             FitLabelToText(control);
             break;
         case ControlKind::LabeledEdit: {
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            if (!standsAt(control, rect))
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
             HWND label = controls_.editLabels[Slot(spec.id)];
             FitLabelToText(label);
             RECT labelRect{};
@@ -388,14 +412,16 @@ void CalculatorWindow::placeControls()
             break;
         }
         case ControlKind::RadioGroup: {
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            if (!standsAt(control, rect))
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
             for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
                 const Place item{place.left + window.radioItem.left,
                                  place.top + window.radioItem.top + static_cast<int>(i) * window.radioItem.height,
                                  window.radioItem.width, window.radioItem.height};
                 const RECT itemRect = scaled(item);
-                SetWindowPos(controls_.radioItems[i], nullptr, itemRect.left, itemRect.top,
-                             itemRect.right - itemRect.left, itemRect.bottom - itemRect.top, flags);
+                if (!standsAt(controls_.radioItems[i], itemRect))
+                    SetWindowPos(controls_.radioItems[i], nullptr, itemRect.left, itemRect.top,
+                                 itemRect.right - itemRect.left, itemRect.bottom - itemRect.top, flags);
             }
             break;
         }
@@ -421,7 +447,8 @@ void CalculatorWindow::placeControls()
         case ControlKind::CheckBox:
         case ControlKind::BitBtn:
         case ControlKind::Button:
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            if (!standsAt(control, rect))
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
             break;
         }
     }
@@ -475,6 +502,7 @@ void CalculatorWindow::show(int showCommand)
 {
     ShowWindow(controls_.window, showCommand);
     UpdateWindow(controls_.window);
+    PostMessageW(controls_.window, MakeHintsMessage, 0, 0);
     HWND first = controls_[TabChain(MainWindowControls()).front()];
     SetFocus(first);
     SendMessageW(first, EM_SETSEL, 0, -1);
@@ -847,6 +875,10 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             }
         }
         break;
+    case MakeHintsMessage:
+        if (tooltips_ == nullptr)
+            addHints();
+        return 0;
     case DM_GETDEFID:
         return MAKELRESULT(ControlId(Field::ComputeButton), DC_HASDEFID);
     case WM_CTLCOLOREDIT:
