@@ -84,6 +84,11 @@ const std::wstring AssessmentFilter(AssessmentFilterText, std::size(AssessmentFi
 const std::wstring ReportFilter(ReportFilterText, std::size(ReportFilterText));
 
 constexpr wchar_t ClassName[] = L"LightningRiskWindow";
+// Posted by show(): the tool tips are made once the window is painted. The
+// tip is a window of its own on the screen, and under Wine making one is a
+// few hundred requests to the window server that the first paint does not
+// need.
+constexpr UINT MakeHintsMessage = WM_APP + 1;
 // How far an open list reaches below its field, at 96 dpi.
 constexpr int DropDownHeight = 200;
 
@@ -97,14 +102,18 @@ Place Offset(const ControlSpec& spec)
     return {group.left, group.top, 0, 0};
 }
 
+// The status bar's own procedure, under the one below.
+WNDPROC StatusBarProcedure = nullptr;
+
 // The status bar draws its panels' texts in the colour the face asked for:
 // the control keeps the texts (SB_GETTEXT reads them), this draws them.
-LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+// Put in place of the bar's procedure (GWLP_WNDPROC, the controls in
+// GWLP_USERDATA) rather than with SetWindowSubclass, which under Wine asks
+// the window server for the subclass on every message the bar gets.
+LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(bar, StatusBarPaint, 1);
-    } else if (message == WM_PAINT) {
-        const auto& controls = *reinterpret_cast<const WindowControls*>(data);
+    if (message == WM_PAINT) {
+        const auto& controls = *reinterpret_cast<const WindowControls*>(GetWindowLongPtrW(bar, GWLP_USERDATA));
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(bar, &paint);
         RECT all{};
@@ -130,7 +139,7 @@ LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lP
         EndPaint(bar, &paint);
         return 0;
     }
-    return DefSubclassProc(bar, message, wParam, lParam);
+    return CallWindowProcW(StatusBarProcedure, bar, message, wParam, lParam);
 }
 
 std::wstring WindowTextOf(HWND control)
@@ -219,13 +228,16 @@ void BackspaceInList(HWND box, HWND field)
     ShowUnlisted(box, field, text, cursor);
 }
 
-// The field of a list, subclassed: its typed characters complete.
-LRESULT CALLBACK ListCompletion(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+// The field of a list: its typed characters complete. Put in place of the
+// field's procedure (GWLP_WNDPROC, the field's own kept in GWLP_USERDATA)
+// rather than with SetWindowSubclass, which under Wine asks the window
+// server for the subclass on every message: the face reads each list's
+// text through its field on every Compute Risks.
+LRESULT CALLBACK ListCompletion(HWND field, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(field, ListCompletion, 2);
-    } else if (message == WM_CHAR) {
-        auto box = reinterpret_cast<HWND>(data);
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(field, GWLP_USERDATA));
+    if (message == WM_CHAR) {
+        HWND box = GetParent(field);
         const auto typed = static_cast<wchar_t>(wParam);
         // Ctrl with a letter sends a control character and goes on as the
         // field's own; a surrogate half goes on too (no item holds one).
@@ -238,7 +250,7 @@ LRESULT CALLBACK ListCompletion(HWND field, UINT message, WPARAM wParam, LPARAM 
             return 0;
         }
     }
-    return DefSubclassProc(field, message, wParam, lParam);
+    return CallWindowProcW(own, field, message, wParam, lParam);
 }
 
 } // namespace
@@ -283,7 +295,6 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
     makeFonts();
     createControls();
     placeControls();
-    addHints();
 }
 
 CalculatorWindow::~CalculatorWindow()
@@ -366,12 +377,16 @@ void CalculatorWindow::createControls()
         make(make, spec.id);
 }
 
+// A control whose place the table gives outright is made there, not made
+// and then moved: under Wine each move of a window is several requests to
+// the window server, and placeControls() leaves a control that stands
+// where it should alone.
 HWND CalculatorWindow::createChild(const wchar_t* className, const std::string& text, DWORD style,
-                                   DWORD extendedStyle, int id, const ControlSpec& spec)
+                                   DWORD extendedStyle, int id, const ControlSpec& spec, const RECT& at)
 {
-    HWND child = CreateWindowExW(extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                 0, 0, controls_.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 instance_, nullptr);
+    HWND child = CreateWindowExW(extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, at.left,
+                                 at.top, at.right - at.left, at.bottom - at.top, controls_.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (child == nullptr)
         throw std::runtime_error("The control " + std::string(spec.name) +
                                  " cannot be made: " + SystemMessage(GetLastError()));
@@ -385,6 +400,10 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
     const int id = ControlId(spec.id);
     const DWORD focusable = spec.tabOrder >= 0 ? WS_TABSTOP | WS_GROUP : WS_GROUP;
     const std::string caption(spec.caption);
+    const Place offset = Offset(spec);
+    const Place place{spec.place.left + offset.left, spec.place.top + offset.top, spec.place.width,
+                      spec.place.height};
+    const RECT at = scaled(place);
     HWND control = nullptr;
     switch (spec.kind) {
     case ControlKind::Label:
@@ -397,7 +416,8 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
             createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec);
         const std::string initial = spec.initialKind == InitialText::ZeroText ? ZeroText(CurrentRegionalMarks())
                                                                               : std::string(spec.initialText);
-        control = createChild(L"EDIT", initial, ES_LEFT | ES_AUTOHSCROLL | focusable, WS_EX_CLIENTEDGE, id, spec);
+        control =
+            createChild(L"EDIT", initial, ES_LEFT | ES_AUTOHSCROLL | focusable, WS_EX_CLIENTEDGE, id, spec, at);
         break;
     }
     case ControlKind::ComboBox:
@@ -410,40 +430,49 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         {
             COMBOBOXINFO parts{};
             parts.cbSize = sizeof parts;
-            if (GetComboBoxInfo(control, &parts) && parts.hwndItem != nullptr)
-                SetWindowSubclass(parts.hwndItem, ListCompletion, 2, reinterpret_cast<DWORD_PTR>(control));
+            if (GetComboBoxInfo(control, &parts) && parts.hwndItem != nullptr) {
+                // The field's own procedure kept first: the new one calls it.
+                SetWindowLongPtrW(parts.hwndItem, GWLP_USERDATA, GetWindowLongPtrW(parts.hwndItem, GWLP_WNDPROC));
+                SetWindowLongPtrW(parts.hwndItem, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListCompletion));
+            }
         }
         break;
     case ControlKind::GroupBox:
-        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec, at);
         break;
     case ControlKind::CheckBox:
-        control = createChild(L"BUTTON", caption, BS_AUTOCHECKBOX | focusable, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_AUTOCHECKBOX | focusable, 0, id, spec, at);
         break;
     case ControlKind::RadioGroup: {
-        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, 0, id, spec, at);
         ControlSpec itemSpec = spec;
         itemSpec.font = ControlFont::Regular;
         for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
             // The first item starts the group and is its one tab stop:
             // the arrows move between the items.
             const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+            const WindowSpec& window = MainWindowSpec();
+            const Place item{place.left + window.radioItem.left,
+                             place.top + window.radioItem.top + static_cast<int>(i) * window.radioItem.height,
+                             window.radioItem.width, window.radioItem.height};
             controls_.radioItems[i] = createChild(L"BUTTON", std::string(spec.items[i]), style, 0,
-                                                  RadioItemId(static_cast<int>(i)), itemSpec);
+                                                  RadioItemId(static_cast<int>(i)), itemSpec, scaled(item));
             if (static_cast<int>(i) == spec.itemIndex)
                 SendMessageW(controls_.radioItems[i], BM_SETCHECK, BST_CHECKED, 0);
         }
         break;
     }
     case ControlKind::BitBtn:
-        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec, at);
         break;
     case ControlKind::Button:
-        control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec);
+        control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec, at);
         break;
     case ControlKind::StatusBar:
         control = createChild(STATUSCLASSNAMEW, {}, 0, 0, id, spec);
-        SetWindowSubclass(control, StatusBarPaint, 1, reinterpret_cast<DWORD_PTR>(&controls_));
+        SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&controls_));
+        StatusBarProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusBarPaint)));
         break;
     }
     controls_.controls[Slot(spec.id)] = control;
@@ -461,13 +490,20 @@ void CalculatorWindow::placeControls()
         const int width = rect.right - rect.left;
         const int height = rect.bottom - rect.top;
         constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        auto standsAt = [this](HWND child, const RECT& wanted) {
+            RECT shown{};
+            GetWindowRect(child, &shown);
+            MapWindowPoints(HWND_DESKTOP, controls_.window, reinterpret_cast<POINT*>(&shown), 2);
+            return EqualRect(&shown, &wanted) != FALSE;
+        };
         switch (spec.kind) {
         case ControlKind::Label:
             SetWindowPos(control, nullptr, rect.left, rect.top, 0, 0, flags | SWP_NOSIZE);
             FitLabelToText(control);
             break;
         case ControlKind::LabeledEdit: {
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            if (!standsAt(control, rect))
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
             HWND label = controls_.editLabels[Slot(spec.id)];
             FitLabelToText(label);
             RECT labelRect{};
@@ -502,14 +538,16 @@ void CalculatorWindow::placeControls()
             break;
         }
         case ControlKind::RadioGroup: {
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            if (!standsAt(control, rect))
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
             for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
                 const Place item{place.left + window.radioItem.left,
                                  place.top + window.radioItem.top + static_cast<int>(i) * window.radioItem.height,
                                  window.radioItem.width, window.radioItem.height};
                 const RECT itemRect = scaled(item);
-                SetWindowPos(controls_.radioItems[i], nullptr, itemRect.left, itemRect.top,
-                             itemRect.right - itemRect.left, itemRect.bottom - itemRect.top, flags);
+                if (!standsAt(controls_.radioItems[i], itemRect))
+                    SetWindowPos(controls_.radioItems[i], nullptr, itemRect.left, itemRect.top,
+                                 itemRect.right - itemRect.left, itemRect.bottom - itemRect.top, flags);
             }
             break;
         }
@@ -535,7 +573,8 @@ void CalculatorWindow::placeControls()
         case ControlKind::CheckBox:
         case ControlKind::BitBtn:
         case ControlKind::Button:
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
+            if (!standsAt(control, rect))
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
             break;
         }
     }
@@ -543,7 +582,11 @@ void CalculatorWindow::placeControls()
 }
 
 // Each control's hint as its tool tip; a control without one shows the
-// window's, as the window's client area does.
+// window's, as the window's client area does. The loop hands the tip the
+// mouse's messages (TTM_RELAYEVENT) rather than the tip subclassing every
+// control: under Wine a subclassed control looks its subclass up in the
+// window server on every message it gets, which made Compute Risks, with
+// its few hundred messages to the controls, several times slower.
 void CalculatorWindow::addHints()
 {
     tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -556,7 +599,7 @@ void CalculatorWindow::addHints()
     auto add = [this](HWND control, const std::wstring& hint) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.uFlags = TTF_IDISHWND;
         tool.hwnd = controls_.window;
         tool.uId = reinterpret_cast<UINT_PTR>(control);
         tool.lpszText = const_cast<wchar_t*>(hint.c_str());
@@ -714,6 +757,7 @@ void CalculatorWindow::show(int showCommand)
 {
     ShowWindow(controls_.window, showCommand);
     UpdateWindow(controls_.window);
+    PostMessageW(controls_.window, MakeHintsMessage, 0, 0);
     HWND first = controls_[TabChain(MainWindowControls()).front()];
     SetFocus(first);
     SendMessageW(first, EM_SETSEL, 0, -1);
@@ -728,6 +772,8 @@ int CalculatorWindow::run()
             return static_cast<int>(message.wParam);
         if (got == -1)
             return 1;
+        if (tooltips_ != nullptr && message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST)
+            SendMessageW(tooltips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
         if (takeEnter(message) || takeContextKey(message))
             continue;
         // The commands' keys before the dialog keys, which would take
@@ -808,6 +854,7 @@ void CalculatorWindow::showContextMenu(POINT screen)
 
 void CalculatorWindow::computeRisks()
 {
+    HeldReads held(face_);
     file_.computeRisksStarting();
     bool ranThrough = false;
     runGuarded([this, &ranThrough] {
@@ -1102,6 +1149,8 @@ void CalculatorWindow::showKeyboardShortcuts()
 
 void CalculatorWindow::showError(const std::string& message)
 {
+    // The window may change while the dialog is up.
+    face_.forgetReads();
     HWND back = GetFocus();
     MessageBoxW(controls_.window, Wide(ErrorDialogText(message)).c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
     if (back != nullptr && IsWindow(back))
@@ -1162,6 +1211,10 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (HIWORD(lParam) == 0)
             refreshRecent();
         break;
+    case MakeHintsMessage:
+        if (tooltips_ == nullptr)
+            addHints();
+        return 0;
     case DM_GETDEFID:
         return MAKELRESULT(ControlId(Field::ComputeButton), DC_HASDEFID);
     case WM_CTLCOLOREDIT:

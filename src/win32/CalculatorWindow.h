@@ -31,7 +31,7 @@ public:
     CalculatorWindow& operator=(const CalculatorWindow&) = delete;
 
     // Shows the window with the focus in the first control of the tab
-    // order, its text selected.
+    // order, its text selected; its tool tips are made once it has painted.
     void show(int showCommand);
 
     // The message loop, to the window's end; the exit code.
@@ -54,7 +54,7 @@ private:
     void createControls();
     void createControl(const ControlSpec& spec);
     HWND createChild(const wchar_t* className, const std::string& text, DWORD style, DWORD extendedStyle,
-                     int id, const ControlSpec& spec);
+                     int id, const ControlSpec& spec, const RECT& at = {});
     void makeFonts();
     void placeControls();
     void addHints();

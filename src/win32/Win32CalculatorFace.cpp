@@ -44,10 +44,54 @@ void FitLabelToText(HWND label)
     SetWindowPos(label, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Win32CalculatorFace::holdReads()
+{
+    held_ = true;
+    forgetReads();
+}
+
+void Win32CalculatorFace::releaseReads()
+{
+    held_ = false;
+    forgetReads();
+}
+
+void Win32CalculatorFace::forgetReads()
+{
+    utf8Kept_.fill(false);
+    for (auto& kept : shown_)
+        kept.reset();
+    for (auto& kept : listIndex_)
+        kept.reset();
+    useMeasurements_.reset();
+    experimentalValuesIndex_.reset();
+}
+
+const std::wstring& Win32CalculatorFace::shown(Field field) const
+{
+    std::optional<std::wstring>& kept = shown_[static_cast<std::size_t>(field)];
+    if (!held_ || !kept)
+        kept = WindowText(controls_[field]);
+    return *kept;
+}
+
+void Win32CalculatorFace::forget(Field field)
+{
+    shown_[static_cast<std::size_t>(field)].reset();
+    if (IsTextField(field))
+        utf8Kept_[static_cast<std::size_t>(field)] = false;
+    if (IsListField(field))
+        listIndex_[ListSlot(field)].reset();
+}
+
 std::string_view Win32CalculatorFace::text(TextField field) const
 {
-    std::string& utf8 = utf8_[static_cast<std::size_t>(field)];
-    utf8 = Utf8(WindowText(controls_[field]));
+    const auto slot = static_cast<std::size_t>(field);
+    std::string& utf8 = utf8_[slot];
+    if (!held_ || !utf8Kept_[slot]) {
+        utf8 = Utf8(shown(field));
+        utf8Kept_[slot] = held_;
+    }
     return utf8;
 }
 
@@ -55,31 +99,42 @@ void Win32CalculatorFace::setText(TextField field, std::string_view text)
 {
     HWND control = controls_[field];
     const std::wstring wanted = Wide(text);
-    if (WindowText(control) == wanted)
+    if (shown(field) == wanted)
         return;
     SetWindowTextW(control, wanted.c_str());
+    forget(field);
     if (Control(field).kind == ControlKind::Label)
         FitLabelToText(control);
 }
 
 bool Win32CalculatorFace::useMeasurements() const
 {
-    return SendMessageW(controls_[Field::UseMeasurements], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (!held_ || !useMeasurements_)
+        useMeasurements_ = SendMessageW(controls_[Field::UseMeasurements], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return *useMeasurements_;
 }
 
 void Win32CalculatorFace::setUseMeasurements(bool checked)
 {
-    if (useMeasurements() != checked)
-        SendMessageW(controls_[Field::UseMeasurements], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (useMeasurements() == checked)
+        return;
+    SendMessageW(controls_[Field::UseMeasurements], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    useMeasurements_.reset();
 }
 
 int Win32CalculatorFace::experimentalValuesIndex() const
 {
+    if (held_ && experimentalValuesIndex_)
+        return *experimentalValuesIndex_;
+    int index = -1;
     for (std::size_t i = 0; i < controls_.radioItems.size(); ++i) {
-        if (SendMessageW(controls_.radioItems[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
-            return static_cast<int>(i);
+        if (SendMessageW(controls_.radioItems[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
+            index = static_cast<int>(i);
+            break;
+        }
     }
-    return -1;
+    experimentalValuesIndex_ = index;
+    return index;
 }
 
 void Win32CalculatorFace::setExperimentalValuesIndex(int index)
@@ -90,6 +145,7 @@ void Win32CalculatorFace::setExperimentalValuesIndex(int index)
         SendMessageW(controls_.radioItems[i], BM_SETCHECK,
                      static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+    experimentalValuesIndex_.reset();
 }
 
 // The item chosen is the one whose text the field shows: typing into the
@@ -97,8 +153,11 @@ void Win32CalculatorFace::setExperimentalValuesIndex(int index)
 // item's whole text chooses that item, as the Qt window's list does.
 int Win32CalculatorFace::listIndex(ListField list) const
 {
+    std::optional<int>& kept = listIndex_[ListSlot(list)];
+    if (held_ && kept)
+        return *kept;
     HWND box = controls_[list];
-    const std::wstring shown = WindowText(box);
+    const std::wstring& shown = this->shown(list);
     const auto selected = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
     const auto count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
     auto itemText = [box](int item) {
@@ -108,18 +167,23 @@ int Win32CalculatorFace::listIndex(ListField list) const
         text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
         return text;
     };
-    if (selected >= 0 && selected < count && itemText(selected) == shown)
-        return selected;
-    for (int item = 0; item < count; ++item) {
-        if (itemText(item) == shown)
-            return item;
+    kept = -1;
+    if (selected >= 0 && selected < count && itemText(selected) == shown) {
+        kept = selected;
+    } else {
+        for (int item = 0; item < count; ++item) {
+            if (itemText(item) == shown) {
+                kept = item;
+                break;
+            }
+        }
     }
-    return -1;
+    return *kept;
 }
 
 std::string Win32CalculatorFace::listText(ListField list) const
 {
-    return Utf8(WindowText(controls_[list]));
+    return Utf8(shown(list));
 }
 
 void Win32CalculatorFace::selectListItem(ListField list, int index, std::string_view text)
@@ -127,12 +191,15 @@ void Win32CalculatorFace::selectListItem(ListField list, int index, std::string_
     HWND box = controls_[list];
     const auto count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
     if (index >= 0 && index < count) {
-        if (listIndex(list) != index || SendMessageW(box, CB_GETCURSEL, 0, 0) != index)
+        if (listIndex(list) != index || SendMessageW(box, CB_GETCURSEL, 0, 0) != index) {
             SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            forget(list);
+        }
         return;
     }
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SetWindowTextW(box, Wide(text).c_str());
+    forget(list);
 }
 
 void Win32CalculatorFace::setRiskFontColour(Colour colour)

@@ -4,6 +4,7 @@
 // for the commands and UTF-16 at the system's calls. Windows only.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "calculator/CalculatorFace.h"
@@ -30,9 +31,41 @@ public:
     void setStatusSimpleText(std::string_view text) override;
     void setPanelText(int panel, std::string_view text) override;
 
+    // Within one command only the face changes the controls, and a command
+    // reads each many times over (the assessment before and after, the run
+    // itself): while held, what the face read from a control it keeps until
+    // it writes that control, and each control is asked once. Outside a
+    // hold every read asks the control. forgetReads() drops what was kept,
+    // for when the window could change under the hold (a dialog shown).
+    void holdReads();
+    void releaseReads();
+    void forgetReads();
+
 private:
+    // The text a text field or a list's field shows.
+    const std::wstring& shown(Field field) const;
+    void forget(Field field);
+
     WindowControls& controls_;
+    bool held_ = false;
     mutable std::array<std::string, TextFieldCount> utf8_;
+    mutable std::array<bool, TextFieldCount> utf8Kept_{};
+    mutable std::array<std::optional<std::wstring>, FieldCount> shown_;
+    mutable std::array<std::optional<int>, ListCount> listIndex_;
+    mutable std::optional<bool> useMeasurements_;
+    mutable std::optional<int> experimentalValuesIndex_;
+};
+
+// Holds the face's reads for the life of a command.
+class HeldReads {
+public:
+    explicit HeldReads(Win32CalculatorFace& face) : face_(face) { face_.holdReads(); }
+    ~HeldReads() { face_.releaseReads(); }
+    HeldReads(const HeldReads&) = delete;
+    HeldReads& operator=(const HeldReads&) = delete;
+
+private:
+    Win32CalculatorFace& face_;
 };
 
 // The text of a window (an edit, a label, a list's field) as UTF-16.

@@ -18,6 +18,11 @@ build folder), three silent installs, each followed by a silent uninstall:
   4. A system PATH longer than the installer can hold: left as it is, on
      install and on uninstall, never cut short.
 
+With the window, install 1 also opens an assessment through the
+association: `start` on a .lrisk file (a name with a space) starts the
+installed window, which shows the file's inputs (read by window_probe.exe
+of the build's tools/win32, on a virtual screen), and closes with 0.
+
 After each uninstall nothing the install made is left: files, folder,
 registry keys, association, Start-menu entry, and PATH is as it was.
 
@@ -26,6 +31,7 @@ registry keys, association, Start-menu entry, and PATH is as it was.
 BUILT_WINDOW.exe is given when the installer was made with the window.
 """
 
+import json
 import os
 import re
 import shutil
@@ -203,6 +209,64 @@ def check_installed(prefix, folder, built_cli, built_window, version):
               f"the built one {built.returncode} {built.stdout!r}")
 
 
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# An assessment whose inputs all differ from the window's start: each one
+# shown proves it came from the file. Not computed, so that the window shows
+# the inputs as they are (a run writes the density back).
+ASSESSMENT = {
+    "format": 1,
+    "marks": {"decimal": ".", "group": ","},
+    "inputs": {
+        "thunder-days": "42", "density": "3.5", "thunders-per-year": "7", "area": "12.5",
+        "use-measurements": True, "length": "12.5", "width": "8", "height": "6.25", "abstract-values": True,
+        "occupancy": {"index": 3, "text": "Building of Offices, Hotels, Apartments"},
+        "construction": {"index": 4, "text": "Wood, roof not metal"},
+        "contents": {"index": 0, "text": "Residences and others without valuables"},
+        "location": {"index": 2, "text": "Isolated structure > neighbors"},
+        "topography": {"index": 1, "text": "Hills"},
+    },
+    "details": {"building": "Depot", "address": "", "client": "", "assessor": "", "notes": ""},
+    "computed": False,
+}
+
+
+def check_opens_by_association(prefix, probe):
+    """`start FILE.lrisk` starts the installed window on the file: what it
+    shows are the file's inputs. The window needs a display: the prefix's
+    server is ended and started again by programs on a virtual screen of
+    their own (Wine's desktop process draws on the display of the program
+    that started it), and ended again after."""
+    if not check(os.path.isfile(probe), f"the window's probe is built: {probe}"):
+        return
+    document = r"C:\users\Public\Documents\depot survey.lrisk"
+    os.makedirs(os.path.dirname(prefix.unix(document)), exist_ok=True)
+    with open(prefix.unix(document), "w", encoding="utf-8") as f:
+        json.dump(ASSESSMENT, f, indent=2)
+    prefix.wait()
+    subprocess.run(["wineserver", "-k"], env=prefix.env, timeout=60)
+    script = ('wine start "$1" && wine "$2" inputs; status=$?; wineserver -w; exit $status')
+    probe_windows = "Z:" + os.path.abspath(probe).replace("/", "\\")
+    shown = timed("the window started through the association, read and closed",
+                  lambda: prefix.run([os.path.join(REPOSITORY, "scripts", "virtual-screen"), "sh", "-c", script,
+                                      "sh", document, probe_windows]))
+    subprocess.run(["wineserver", "-k"], env=prefix.env, timeout=60)
+    lines = shown.stdout.decode("utf-8", "replace").replace("\r", "").splitlines()
+    check(shown.returncode == 0, f"the probe ended with {shown.returncode}: {shown.stderr[-2000:]!r}")
+    values = {line.split("\t", 1)[0]: line.split("\t")[1:] for line in lines if "\t" in line}
+    check("title" in values, f"the window showed: {lines}")
+    for name, wanted in ASSESSMENT["inputs"].items():
+        if isinstance(wanted, dict):
+            wanted = [str(wanted["index"]), wanted["text"]]
+        elif isinstance(wanted, bool):
+            wanted = ["true" if wanted else "false"]
+        else:
+            wanted = [wanted]
+        check(values.get(name) == wanted, f"the window shows the file's {name} {wanted}: {values.get(name)}")
+    check(values.get("closed") == ["0"], f"the window closed with 0: {values.get('closed')}")
+    os.remove(prefix.unix(document))
+
+
 def uninstall(prefix, folder):
     quiet = prefix.value(UNINSTALL_KEY, "QuietUninstallString")
     if not check(quiet == f'"{folder}\\uninstall.exe" /S', f"a quiet uninstall command, found {quiet}"):
@@ -256,6 +320,9 @@ def main():
         check_installed(prefix, program_files, built_cli, built_window, version)
         check(prefix.value(UNINSTALL_KEY, "PathAdded") is None, "PATH is left alone unless asked")
         check(prefix.path() == path_before, f"PATH untouched unless asked: {prefix.path()!r}")
+        if built_window:
+            check_opens_by_association(
+                prefix, os.path.join(os.path.dirname(setup), "tools", "win32", "window_probe.exe"))
         uninstall(prefix, program_files)
         check_nothing_left(prefix, program_files, path_before)
 

@@ -166,12 +166,18 @@ double TimedStart(const std::string& program, const wchar_t* className)
 }
 
 // Whether GetUpdateRect, called from this process, sees a part the window
-// has still to paint: the wait for the paint relies on it.
+// has still to paint: the wait for the paint relies on it. A window whose
+// thread is awake can paint before the look, so it is asked a few times.
 bool UpdateRegionVisibleFromHere(const std::string& program)
 {
     Started started = StartAndWait(program, ProgramClass);
-    InvalidateRect(started.window, nullptr, FALSE);
-    const bool seen = PaintPending(started.window);
+    bool seen = false;
+    for (int tries = 0; tries < 20 && !seen; ++tries) {
+        InvalidateRect(started.window, nullptr, FALSE);
+        seen = PaintPending(started.window);
+        if (!seen)
+            Sleep(50);
+    }
     Close(started);
     return seen;
 }
