@@ -76,9 +76,9 @@ char* WriteQuotedCsvField(char* at, std::string_view field)
 
 } // namespace
 
-CsvReader::CsvReader(ByteSource& source, std::size_t bufferSize)
+CsvReader::CsvReader(ByteSource& source, std::size_t bufferSize, bool textStart)
     : source_(source), buffer_(new char[std::max<std::size_t>(bufferSize, 4)]),
-      capacity_(std::max<std::size_t>(bufferSize, 4))
+      capacity_(std::max<std::size_t>(bufferSize, 4)), atStart_(textStart)
 {
 }
 
@@ -290,6 +290,72 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
         endOfLine(c);
         return;
     }
+}
+
+void CsvRecordEnds::scan(std::string_view text, bool atEnd)
+{
+    std::size_t i = scanned_;
+    if (skipMark_) {
+        skipMark_ = false;
+        if (i == 0 && text.starts_with(ByteOrderMark))
+            i = ByteOrderMark.size();
+    }
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    while (i < size) {
+        if (state_ == State::Quoted) {
+            // Only a quote ends or doubles inside quotes.
+            const auto* quote = static_cast<const char*>(std::memchr(bytes + i, '"', size - i));
+            if (quote == nullptr) {
+                i = size;
+                break;
+            }
+            i = static_cast<std::size_t>(quote - bytes) + 1;
+            state_ = State::QuoteSeen;
+            continue;
+        }
+        const char c = bytes[i];
+        if (state_ == State::QuoteSeen && c == '"') { // a doubled quote
+            state_ = State::Quoted;
+            ++i;
+            continue;
+        }
+        if (c == '"' && state_ == State::FieldStart) {
+            state_ = State::Quoted;
+            inRecord_ = true;
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            std::size_t after = i + 1;
+            if (c == '\r') {
+                if (after == size && !atEnd)
+                    break; // CR LF or a lone CR: the next byte says
+                if (after < size && bytes[after] == '\n')
+                    ++after;
+            }
+            lastEnd_ = after;
+            if (inRecord_ && firstRecordEnd_ == None)
+                firstRecordEnd_ = after;
+            inRecord_ = false;
+            state_ = State::FieldStart;
+            i = after;
+            continue;
+        }
+        // A separator starts a field; anything else, a quote too, is text
+        // of an unquoted field (or after a closing quote).
+        state_ = c == ',' ? State::FieldStart : State::Unquoted;
+        inRecord_ = true;
+        ++i;
+    }
+    scanned_ = i;
+}
+
+void CsvRecordEnds::dropFront(std::size_t count)
+{
+    scanned_ -= count;
+    lastEnd_ = lastEnd_ > count ? lastEnd_ - count : None;
+    firstRecordEnd_ = firstRecordEnd_ > count ? firstRecordEnd_ - count : None;
 }
 
 namespace {
