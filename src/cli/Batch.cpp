@@ -120,8 +120,8 @@ struct BatchColumns {
 // The rows of a batch after its header, from `reader` to `sink`. Each
 // failed row goes to `failed(line, error)`; `rowDone(counts)` follows
 // every row. `window` and `error` keep their memory from row to row.
-template <class Failed, class RowDone>
-void RunRows(CsvReader& reader, BufferedSink& sink, const BatchSettings& settings, const BatchColumns& columns,
+template <class Sink, class Failed, class RowDone>
+void RunRows(CsvReader& reader, Sink& sink, const BatchSettings& settings, const BatchColumns& columns,
              CalculatorRecord& window, BatchCounts& counts, Failed&& failed, RowDone&& rowDone)
 {
     const std::size_t columnCount = columns.inputs.size();
@@ -202,20 +202,33 @@ void WriteHeader(const CsvRecord& header, ByteSink& out)
     out.write(line);
 }
 
-// A text in memory as a source, not copied.
-class ViewSource final : public ByteSource {
+// A block's rows, written in place and kept whole until the block's turn:
+// as BufferedSink's room and advance, but growing instead of passing on.
+class GrowingText {
 public:
-    explicit ViewSource(std::string_view text) : text_(text) {}
-    std::size_t read(char* buffer, std::size_t size) override
+    explicit GrowingText(std::size_t capacity)
+        : capacity_(std::max<std::size_t>(capacity, 64)), data_(new char[capacity_])
     {
-        const std::size_t count = std::min(size, text_.size());
-        std::memcpy(buffer, text_.data(), count);
-        text_.remove_prefix(count);
-        return count;
     }
 
+    char* room(std::size_t size)
+    {
+        if (size_ + size > capacity_) {
+            const std::size_t capacity = std::max(size_ + size, 2 * capacity_);
+            std::unique_ptr<char[]> data(new char[capacity]);
+            std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void advance(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view text() const { return {data_.get(), size_}; }
+
 private:
-    std::string_view text_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::unique_ptr<char[]> data_;
 };
 
 // What was read ahead, then the rest of the source.
@@ -242,7 +255,7 @@ private:
 // A block of whole records, and what its rows wrote.
 struct RowBlock {
     std::string text;
-    std::string out;
+    std::unique_ptr<GrowingText> out;
     std::vector<std::pair<long long, std::string>> errors; // the line in the block, and the error for a terminal
     long long lines = 0;                                    // the line ends the block holds
     BatchCounts counts;
@@ -324,8 +337,7 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
         return RunBatch(reader, out, errors, settings, progress);
     }
     const std::size_t headerEnd = ends.firstRecordEnd();
-    ViewSource headerText(std::string_view(pending).substr(0, headerEnd));
-    CsvReader headerReader(headerText, headerEnd);
+    CsvReader headerReader(std::string_view(pending).substr(0, headerEnd));
     CsvRecord header;
     headerReader.next(header);
     const BatchColumns columns(header, settings.extraColumns);
@@ -336,7 +348,7 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
 
     BatchCounts counts;
     const auto written = [&](RowBlock& block) {
-        out.write(block.out);
+        out.write(block.out->text());
         std::string message;
         for (const auto& [line, error] : block.errors) {
             message = "line " + std::to_string(linesBefore + line) + ": " + error + "\n";
@@ -355,30 +367,24 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
                                    [&]() -> OrderedWork<RowBlock>::Worker {
             auto window = std::make_shared<CalculatorRecord>(settings.start);
             return [&settings, &columns, window](RowBlock& block) {
-                ViewSource text(block.text);
-                CsvReader reader(text, block.text.size(), false);
-                StringSink target;
-                target.text.reserve(block.text.size() * 8);
-                BufferedSink sink(target);
+                CsvReader reader(block.text, false);
+                // About what a row of figures writes for what it reads.
+                block.out = std::make_unique<GrowingText>(block.text.size() * 8 + 4096);
                 RunRows(
-                    reader, sink, settings, columns, *window, block.counts,
+                    reader, *block.out, settings, columns, *window, block.counts,
                     [&](long long line, const std::string& error) { block.errors.emplace_back(line, TerminalText(error)); },
                     [](const BatchCounts&) {});
-                sink.flush();
-                block.out = std::move(target.text);
                 block.lines = reader.line() - 1;
                 block.text = std::string();
             };
         });
         const auto handOut = [&](std::size_t size) {
             auto block = std::make_unique<RowBlock>();
-            if (size == pending.size()) {
-                block->text = std::move(pending);
-                pending = std::string();
-            } else {
-                block->text.assign(pending, 0, size);
-                pending.erase(0, size);
-            }
+            // The block takes the text read, and the little after its last
+            // record goes back: a copy of that, not of the block.
+            block->text = std::move(pending);
+            pending.assign(block->text, size);
+            block->text.resize(size);
             ends.dropFront(size);
             work.add(std::move(block), written);
         };

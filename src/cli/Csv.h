@@ -49,6 +49,8 @@ public:
     // `textStart`: the source begins the text, where a byte order mark is
     // skipped; false for a piece of a text cut where a record ends.
     explicit CsvReader(ByteSource& source, std::size_t bufferSize = std::size_t{1} << 16, bool textStart = true);
+    // A text in memory, read where it stands: it must outlive the reader.
+    explicit CsvReader(std::string_view text, bool textStart = true);
 
     // The next record, false at the end of the text. Throws FileError when
     // the source cannot be read.
@@ -68,8 +70,9 @@ private:
     void append(CsvRecord& record, std::string& field, const char* bytes, std::size_t size);
     void endOfLine(int c);
 
-    ByteSource& source_;
-    std::unique_ptr<char[]> buffer_;
+    ByteSource* source_ = nullptr; // none for a text in memory
+    std::unique_ptr<char[]> owned_;
+    const char* buffer_;
     std::size_t capacity_;
     std::size_t size_ = 0;
     std::size_t position_ = 0;
@@ -107,9 +110,16 @@ public:
 
 private:
     enum class State : unsigned char { FieldStart, Unquoted, Quoted, QuoteSeen };
+
+    // Byte by byte from `i`; returns where it stopped: at the end, before a
+    // CR that waits for the next byte, or (toFirstRecord) just after the
+    // first record's end.
+    std::size_t scanBytes(std::string_view text, std::size_t i, bool atEnd, bool toFirstRecord);
+
     State state_ = State::FieldStart;
     bool skipMark_;
     bool inRecord_ = false;
+    bool recordSeen_ = false; // a record has ended, perhaps in a part dropped since
     std::size_t scanned_ = 0;
     std::size_t lastEnd_ = None;
     std::size_t firstRecordEnd_ = None;

@@ -133,6 +133,10 @@ TEST(Jobs, record_ends_are_found_where_the_reader_ends_records)
         {"a lone CR, the next read says", {"a\r", "b"}, 2, 2},
         {"empty lines are no record", {"\n\r\n\"\"\n"}, 6, 6},
         {"a byte order mark before a quote", {"\xEF\xBB\xBF\"a\nb\"\n"}, 9, 9},
+        {"plain pieces after the first record", {"a,b\n", "c,d\ne,", "f\n"}, 12, 4},
+        {"a quote opening the field a plain piece began", {"a\n", "b,", "\"x\ny\"\n"}, 10, 2},
+        {"a quote inside the field a plain piece began", {"a\n", "b", "\"x\ny\n"}, 8, 2},
+        {"a quote after a plain piece that ended a line", {"a\n", "b\n", "\"x\ny\"\n"}, 10, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
