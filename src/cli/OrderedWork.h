@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/FloatingPoint.h"
@@ -100,6 +101,7 @@ private:
     void run()
     {
         ResetFloatingPoint();
+        std::exception_ptr failure; // of the thread itself, not of a piece
         try {
             const Worker worker = makeWorker_();
             while (true) {
@@ -112,26 +114,29 @@ private:
                     entry = waiting_.front();
                     waiting_.pop_front();
                 }
-                std::exception_ptr failure;
+                std::exception_ptr pieceFailure;
                 try {
                     worker(*entry->piece);
                 } catch (...) {
-                    failure = std::current_exception();
+                    pieceFailure = std::current_exception();
                 }
                 {
+                    // Moved, not copied: this thread lets go of the error
+                    // before the adding thread can take it.
                     std::lock_guard lock(mutex_);
                     entry->finished = true;
-                    entry->failure = failure;
+                    entry->failure = std::move(pieceFailure);
                 }
                 pieceFinished_.notify_all();
             }
         } catch (...) {
-            {
-                std::lock_guard lock(mutex_);
-                workerFailure_ = std::current_exception();
-            }
-            pieceFinished_.notify_all();
+            failure = std::current_exception();
         }
+        {
+            std::lock_guard lock(mutex_);
+            workerFailure_ = std::move(failure);
+        }
+        pieceFinished_.notify_all();
     }
 
     void stop()

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,9 @@
 #include "cli/Batch.h"
 #include "cli/Csv.h"
 #include "cli/Options.h"
+#include "cli/OrderedWork.h"
 #include "cli/Quoted.h"
+#include "model/FloatingPoint.h"
 
 namespace lightning::cli {
 namespace {
@@ -66,8 +71,10 @@ TEST(Jobs, a_batch_on_several_threads_writes_the_bytes_of_one_thread_however_its
         bool extraColumns = false;
     } cases[] = {
         {"plain rows", Header + Rows(300)},
-        {"CR LF line ends", Header + Rows(200, "\r\n")},
-        {"lone CR line ends", "thunder-days,length,width,height\r30,10,10,5\r40,20,10,5\r50,10,20,5\r"},
+        // Rows that fail after the others: their line numbers show any line
+        // counted twice or not at all.
+        {"CR LF line ends", Header + Rows(200, "\r\n") + "30,x,10,10,5,1,0,1\r\n" + Rows(3, "\r\n") + "short\r\n"},
+        {"lone CR line ends", "thunder-days,length,width,height\r30,10,10,5\r40,20,10,5\r50,10,20,5\r5,x,1,1\r"},
         {"line breaks inside quotes, across every cut",
          "name,thunder-days,length,width,height\n"
          "\"one\ntwo\",30,10,10,5\n\"a\r\nb\r\n\",40,10,10,5\n\"x\"\"\ny\",30,10,10,5\n"
@@ -191,6 +198,61 @@ TEST(Jobs, a_count_of_threads_that_is_none_is_refused)
         }
     }
     EXPECT_EQ(RunInProcess({"compute", "--jobs", "2"}).code, 2) << "compute runs once: no --jobs";
+}
+
+TEST(Jobs, every_thread_computes_with_the_programs_control_word_whatever_it_started_with)
+{
+    // 53-bit precision, as a thread starts on 64-bit Windows, here on the
+    // thread that starts the others.
+    ResetFloatingPoint();
+    const std::uint16_t program = CurrentControlWord();
+    const std::uint16_t doublePrecision = static_cast<std::uint16_t>((LoadedControlWord & ~0x0300) | 0x0200);
+    asm volatile("fldcw %0" : : "m"(doublePrecision));
+    const std::uint16_t elsewhere = CurrentControlWord();
+
+    struct Piece {
+        std::uint16_t controlWord = 0;
+    };
+    std::vector<std::uint16_t> seen;
+    {
+        OrderedWork<Piece> work(3, 4, [] {
+            return [](Piece& piece) { piece.controlWord = CurrentControlWord(); };
+        });
+        const auto done = [&](Piece& piece) { seen.push_back(piece.controlWord); };
+        for (int i = 0; i < 12; ++i)
+            work.add(std::make_unique<Piece>(), done);
+        work.finish(done);
+    }
+    ResetFloatingPoint();
+    ASSERT_NE(elsewhere, program);
+    EXPECT_EQ(seen, std::vector<std::uint16_t>(12, program));
+}
+
+TEST(Jobs, a_piece_that_fails_fails_on_the_thread_that_writes_in_its_turn)
+{
+    struct Piece {
+        int number = 0;
+    };
+    std::vector<int> written;
+    OrderedWork<Piece> work(2, 3, [] {
+        return [](Piece& piece) {
+            if (piece.number == 5)
+                throw std::runtime_error("piece 5");
+        };
+    });
+    const auto done = [&](Piece& piece) { written.push_back(piece.number); };
+    try {
+        for (int i = 0; i < 10; ++i) {
+            auto piece = std::make_unique<Piece>();
+            piece->number = i;
+            work.add(std::move(piece), done);
+        }
+        work.finish(done);
+        ADD_FAILURE() << "the failure never arrived";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "piece 5");
+    }
+    EXPECT_EQ(written, (std::vector<int>{0, 1, 2, 3, 4})) << "the pieces before it, in order, and none after";
 }
 
 } // namespace
