@@ -122,6 +122,23 @@ TEST(Jobs, a_batch_on_several_threads_writes_the_bytes_of_one_thread_however_its
     }
 }
 
+TEST(Jobs, the_progress_moves_with_the_blocks_written)
+{
+    const RegionalMarks marks{".", ","};
+    BatchSettings settings{CalculatorRecord::AtStart(marks), marks, false};
+    settings.jobs = 4;
+    settings.blockBytes = 4096;
+    const std::string text = Header + Rows(3000);
+    StringSource source(text);
+    StringSink out, err;
+    std::vector<long long> calls;
+    const BatchCounts counts = RunBatch(source, out, err, settings, [&](long long rows) { calls.push_back(rows); });
+    ASSERT_FALSE(calls.empty());
+    EXPECT_LT(calls.front(), counts.rows) << "heard of before the end";
+    EXPECT_EQ(calls.back(), counts.rows);
+    EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+}
+
 TEST(Jobs, record_ends_are_found_where_the_reader_ends_records)
 {
     const struct Case {
