@@ -339,7 +339,8 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
     const std::size_t headerEnd = ends.firstRecordEnd();
     CsvReader headerReader(std::string_view(pending).substr(0, headerEnd));
     CsvRecord header;
-    headerReader.next(header);
+    if (!headerReader.next(header)) // cannot be: a record ends there
+        throw UsageError("line 1: no header row (the first row names the columns)");
     const BatchColumns columns(header, settings.extraColumns);
     WriteHeader(header, out);
     long long linesBefore = headerReader.line() - 1; // the line ends written so far

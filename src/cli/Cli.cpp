@@ -270,8 +270,8 @@ batch:
   "line N: ...". --extra-columns passes columns that name no input (an id, a name)
   through unchanged. When standard error is a terminal and FILE is a file, a progress
   line is shown there (--no-progress: never). The output cannot be the input file.
-  -j, --jobs N computes the rows on N threads (1 to 256; the default is one for each
-  processor the program may use); the output is the same for any N.
+  -j, --jobs N computes the rows on N threads (1 to 64; the default is one for each
+  processor the program may use, at most 64); the output is the same for any N.
 
 sweep:
   Runs every combination of the lists that no option fixes (@LISTS@

@@ -50,9 +50,10 @@ enum class ReportFormat { Html, Markdown, Svg };
 // minute and a gigabyte of CSV.
 constexpr long long DefaultMaxSweepRows = 10'000'000;
 
-// The most threads --jobs takes: far more than rows would keep busy, and
-// each holds a few blocks of rows in memory.
-constexpr int MaxJobs = 256;
+// The most threads --jobs takes: each keeps about two blocks of rows in
+// memory (some 5 MB), and the one thread that reads and writes keeps
+// fewer busy long before this.
+constexpr int MaxJobs = 64;
 
 struct Options;
 

@@ -180,7 +180,7 @@ TEST(Jobs, the_command_line_takes_a_count_of_threads_and_writes_the_same_with_an
     std::string input = Header + Rows(3000) + "30,\"2,5\",10,10,5,1,0,1\n" + Rows(2000, "\r\n");
     const test::Outcome one = RunInProcess({"batch", "--jobs", "1"}, input);
     EXPECT_EQ(one.code, 1) << "a row failed";
-    for (const char* jobs : {"2", "4", "256"}) {
+    for (const char* jobs : {"2", "4", "64"}) {
         SCOPED_TRACE(jobs);
         const test::Outcome many = RunInProcess({"batch", "-j", jobs}, input);
         EXPECT_EQ(many.code, one.code);
@@ -204,12 +204,12 @@ TEST(Jobs, the_command_line_takes_a_count_of_threads_and_writes_the_same_with_an
 TEST(Jobs, a_count_of_threads_that_is_none_is_refused)
 {
     for (const char* command : {"batch", "sweep"}) {
-        for (const char* jobs : {"0", "-1", "x", "1.5", "", " 2", "257", "99999999999999999999", "+3"}) {
+        for (const char* jobs : {"0", "-1", "x", "1.5", "", " 2", "65", "99999999999999999999", "+3"}) {
             SCOPED_TRACE(std::string(command) + " --jobs " + Quoted(jobs));
             const test::Outcome outcome = RunInProcess({command, "--jobs", jobs}, "height\n5\n");
             EXPECT_EQ(outcome.code, 2);
             EXPECT_EQ(outcome.out, "");
-            EXPECT_NE(outcome.err.find("--jobs: " + Quoted(jobs) + " is no count of threads (1 to 256)"),
+            EXPECT_NE(outcome.err.find("--jobs: " + Quoted(jobs) + " is no count of threads (1 to 64)"),
                       std::string::npos)
                 << outcome.err;
         }
