@@ -425,9 +425,9 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
                     progress(so.rows);
             });
         sink.flush();
-        if (progress)
-            progress(counts.rows);
     }
+    if (progress) // once more at the end, also after a header alone
+        progress(counts.rows);
     return counts;
 }
 
