@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 #include <span>
 #include <vector>
 
 #include "calculator/Commands.h"
 #include "calculator/InputFields.h"
 #include "cli/Options.h"
+#include "cli/OrderedWork.h"
 #include "calculator/OutputFields.h"
 #include "cli/Quoted.h"
 #include "platform/TerminalText.h"
@@ -101,33 +105,29 @@ private:
     std::vector<const InputField*> unsetOthers_;
 };
 
-} // namespace
-
-BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
-                     const std::function<void(long long rows)>& progress)
-{
-    CsvRecord record;
-    if (!reader.next(record))
-        throw UsageError("line 1: no header row (the first row names the columns)");
-    const std::vector<const InputField*> columns = ReadHeader(record, settings.extraColumns);
-    const std::size_t columnCount = columns.size();
-
-    BufferedSink sink(out);
+// What every row of a batch shares, decided by its header: read by every
+// thread, written by none.
+struct BatchColumns {
+    BatchColumns(const CsvRecord& header, bool extraColumns)
+        : inputs(ReadHeader(header, extraColumns)), reset(inputs)
     {
-        std::vector<std::string_view> names(record.values().begin(), record.values().end());
-        for (const std::string_view name : OutputNames())
-            names.push_back(name);
-        names.push_back("error");
-        std::string line;
-        AppendCsvRecord(line, names);
-        sink.write(line);
     }
 
-    BatchCounts counts;
-    const WindowReset reset(columns);
-    CalculatorRecord window = settings.start;
+    std::vector<const InputField*> inputs; // the input of each column, nullptr for one passed through
+    WindowReset reset;
+};
+
+// The rows of a batch after its header, from `reader` to `sink`. Each
+// failed row goes to `failed(line, error)`; `rowDone(counts)` follows
+// every row. `window` and `error` keep their memory from row to row.
+template <class Sink, class Failed, class RowDone>
+void RunRows(CsvReader& reader, Sink& sink, const BatchSettings& settings, const BatchColumns& columns,
+             CalculatorRecord& window, BatchCounts& counts, Failed&& failed, RowDone&& rowDone)
+{
+    const std::size_t columnCount = columns.inputs.size();
+    const WindowReset& reset = columns.reset;
+    CsvRecord record;
     std::string error;
-    std::string message;
     while (reader.next(record)) {
         ++counts.rows;
         reset.inputs(window, settings.start);
@@ -139,14 +139,14 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
         } else if (record.count != columnCount) {
             error = std::to_string(record.count) + (record.count == 1 ? " field" : " fields") +
                     " where the header has " + std::to_string(columnCount);
-        } else if (PutRow(window, columns, record, error)) {
+        } else if (PutRow(window, columns.inputs, record, error)) {
             ran = true;
             if (TryComputeRisks(window, settings.marks)) {
                 // What the failed run wrote stays and the rest shows as the
                 // window opens; here the rest still holds the outputs of the
                 // row before. The same run on a window put back whole fails
                 // at the same step and leaves exactly that.
-                reset.whole(window, settings.start, record, columns);
+                reset.whole(window, settings.start, record, columns.inputs);
                 error = TryComputeRisks(window, settings.marks).value_or(std::string());
             }
         }
@@ -184,14 +184,249 @@ BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const B
 
         if (!error.empty()) {
             ++counts.failed;
-            message = "line " + std::to_string(record.line) + ": " + TerminalText(error) + "\n";
-            errors.write(message);
+            failed(record.line, error);
         }
-        if (progress && (counts.rows & 0x3FFF) == 0)
-            progress(counts.rows);
+        rowDone(counts);
     }
+}
+
+// The header row: refused, or written out with the output columns after it.
+void WriteHeader(const CsvRecord& header, ByteSink& out)
+{
+    std::vector<std::string_view> names(header.values().begin(), header.values().end());
+    for (const std::string_view name : OutputNames())
+        names.push_back(name);
+    names.push_back("error");
+    std::string line;
+    AppendCsvRecord(line, names);
+    out.write(line);
+}
+
+// A block's rows, written in place and kept whole until the block's turn:
+// as BufferedSink's room and advance, but growing instead of passing on.
+class GrowingText {
+public:
+    explicit GrowingText(std::size_t capacity)
+        : capacity_(std::max<std::size_t>(capacity, 64)), data_(new char[capacity_])
+    {
+    }
+
+    char* room(std::size_t size)
+    {
+        if (size_ + size > capacity_) {
+            const std::size_t capacity = std::max(size_ + size, 2 * capacity_);
+            std::unique_ptr<char[]> data(new char[capacity]);
+            std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void advance(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view text() const { return {data_.get(), size_}; }
+
+private:
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::unique_ptr<char[]> data_;
+};
+
+// What was read ahead, then the rest of the source.
+class ChainSource final : public ByteSource {
+public:
+    ChainSource(std::string first, ByteSource& rest) : first_(std::move(first)), rest_(rest) {}
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        if (position_ < first_.size()) {
+            const std::size_t count = std::min(size, first_.size() - position_);
+            std::memcpy(buffer, first_.data() + position_, count);
+            position_ += count;
+            return count;
+        }
+        return rest_.read(buffer, size);
+    }
+
+private:
+    std::string first_;
+    std::size_t position_ = 0;
+    ByteSource& rest_;
+};
+
+// A block of whole records, and what its rows wrote.
+struct RowBlock {
+    std::string text;
+    std::unique_ptr<GrowingText> out;
+    std::vector<std::pair<long long, std::string>> errors; // the line in the block, and the error for a terminal
+    long long lines = 0;                                    // the line ends the block holds
+    BatchCounts counts;
+};
+
+// The most a block grows while it holds no record's end: a record longer
+// than this is read by one thread from there on, in constant memory.
+std::size_t LongestBlock(std::size_t blockBytes)
+{
+    return blockBytes + 2 * CsvReader::MaxRecordBytes;
+}
+
+} // namespace
+
+BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
+                     const std::function<void(long long rows)>& progress)
+{
+    CsvRecord header;
+    if (!reader.next(header))
+        throw UsageError("line 1: no header row (the first row names the columns)");
+    const BatchColumns columns(header, settings.extraColumns);
+    BufferedSink sink(out);
+    WriteHeader(header, sink);
+
+    BatchCounts counts;
+    CalculatorRecord window = settings.start;
+    std::string message;
+    RunRows(
+        reader, sink, settings, columns, window, counts,
+        [&](long long line, const std::string& error) {
+            message = "line " + std::to_string(line) + ": " + TerminalText(error) + "\n";
+            errors.write(message);
+        },
+        [&](const BatchCounts& so) {
+            if (progress && (so.rows & 0x3FFF) == 0)
+                progress(so.rows);
+        });
     sink.flush();
     if (progress)
+        progress(counts.rows);
+    return counts;
+}
+
+BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
+                     const std::function<void(long long rows)>& progress)
+{
+    if (settings.jobs <= 1) {
+        CsvReader reader(source, std::size_t{1} << 20);
+        return RunBatch(reader, out, errors, settings, progress);
+    }
+
+    // The text is read in blocks cut where a record ends, the blocks
+    // computed on `jobs` threads and written in the order read.
+    const std::size_t blockBytes = std::max<std::size_t>(settings.blockBytes, 1);
+    std::string pending; // read, not yet handed out
+    bool atEnd = false;
+    const auto readMore = [&] {
+        const std::size_t had = pending.size();
+        pending.resize(had + blockBytes);
+        const std::size_t got = source.read(pending.data() + had, blockBytes);
+        pending.resize(had + got);
+        atEnd = got == 0;
+    };
+
+    // The header first, in a block of its own; without a whole one within
+    // reach (none at all, or a record of megabytes), the batch is read as
+    // one text on this thread.
+    CsvRecordEnds ends(true);
+    while (!atEnd && pending.size() < 3)
+        readMore();
+    ends.scan(pending, atEnd);
+    while (ends.firstRecordEnd() == CsvRecordEnds::None && !atEnd && pending.size() <= LongestBlock(blockBytes)) {
+        readMore();
+        ends.scan(pending, atEnd);
+    }
+    if (ends.firstRecordEnd() == CsvRecordEnds::None) {
+        ChainSource whole(std::move(pending), source);
+        CsvReader reader(whole, std::size_t{1} << 20);
+        return RunBatch(reader, out, errors, settings, progress);
+    }
+    const std::size_t headerEnd = ends.firstRecordEnd();
+    CsvReader headerReader(std::string_view(pending).substr(0, headerEnd));
+    CsvRecord header;
+    if (!headerReader.next(header)) // cannot be: a record ends there
+        throw UsageError("line 1: no header row (the first row names the columns)");
+    const BatchColumns columns(header, settings.extraColumns);
+    WriteHeader(header, out);
+    long long linesBefore = headerReader.line() - 1; // the line ends written so far
+    pending.erase(0, headerEnd);
+    ends.dropFront(headerEnd);
+
+    BatchCounts counts;
+    const auto written = [&](RowBlock& block) {
+        out.write(block.out->text());
+        std::string message;
+        for (const auto& [line, error] : block.errors) {
+            message = "line " + std::to_string(linesBefore + line) + ": " + error + "\n";
+            errors.write(message);
+        }
+        linesBefore += block.lines;
+        counts.rows += block.counts.rows;
+        counts.failed += block.counts.failed;
+        if (progress)
+            progress(counts.rows);
+    };
+
+    bool wholeBlocks = true; // false when a record too long for a block was met
+    {
+        OrderedWork<RowBlock> work(settings.jobs, 2 * static_cast<std::size_t>(settings.jobs) + 2,
+                                   [&]() -> OrderedWork<RowBlock>::Worker {
+            auto window = std::make_shared<CalculatorRecord>(settings.start);
+            return [&settings, &columns, window](RowBlock& block) {
+                CsvReader reader(block.text, false);
+                // About what a row of figures writes for what it reads.
+                block.out = std::make_unique<GrowingText>(block.text.size() * 8 + 4096);
+                RunRows(
+                    reader, *block.out, settings, columns, *window, block.counts,
+                    [&](long long line, const std::string& error) { block.errors.emplace_back(line, TerminalText(error)); },
+                    [](const BatchCounts&) {});
+                block.lines = reader.line() - 1;
+                block.text = std::string();
+            };
+        });
+        const auto handOut = [&](std::size_t size) {
+            auto block = std::make_unique<RowBlock>();
+            // The block takes the text read, and the little after its last
+            // record goes back: a copy of that, not of the block.
+            block->text = std::move(pending);
+            pending.assign(block->text, size);
+            block->text.resize(size);
+            ends.dropFront(size);
+            work.add(std::move(block), written);
+        };
+        while (true) {
+            if (ends.lastEnd() != CsvRecordEnds::None && pending.size() >= blockBytes)
+                handOut(ends.lastEnd());
+            if (atEnd) {
+                if (!pending.empty())
+                    handOut(pending.size());
+                break;
+            }
+            if (ends.lastEnd() == CsvRecordEnds::None && pending.size() > LongestBlock(blockBytes)) {
+                wholeBlocks = false;
+                break;
+            }
+            readMore();
+            ends.scan(pending, atEnd);
+        }
+        work.finish(written);
+    }
+    if (!wholeBlocks) {
+        // A record longer than a block: from its start on, one reader on
+        // this thread, which keeps at most MaxRecordBytes of it.
+        ChainSource rest(std::move(pending), source);
+        CsvReader reader(rest, std::size_t{1} << 20, false);
+        BufferedSink sink(out);
+        CalculatorRecord window = settings.start;
+        std::string message;
+        RunRows(
+            reader, sink, settings, columns, window, counts,
+            [&](long long line, const std::string& error) {
+                message = "line " + std::to_string(linesBefore + line) + ": " + TerminalText(error) + "\n";
+                errors.write(message);
+            },
+            [&](const BatchCounts& so) {
+                if (progress && (so.rows & 0x3FFF) == 0)
+                    progress(so.rows);
+            });
+        sink.flush();
+    }
+    if (progress) // once more at the end, also after a header alone
         progress(counts.rows);
     return counts;
 }

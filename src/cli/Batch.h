@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "calculator/CalculatorRecord.h"
@@ -13,6 +14,8 @@ struct BatchSettings {
     CalculatorRecord start; // the window every row starts from
     RegionalMarks marks;
     bool extraColumns = false; // pass columns that name no input through
+    int jobs = 1;              // threads that compute rows; 1: this thread, row by row as read
+    std::size_t blockBytes = std::size_t{1} << 18; // with more jobs: about how much text each block holds
 };
 
 struct BatchCounts {
@@ -35,6 +38,17 @@ struct BatchCounts {
 // or names an unknown one (unless extraColumns) throws UsageError naming
 // line 1. `progress`, when set, is called now and then with the rows so far.
 BatchCounts RunBatch(CsvReader& reader, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
+                     const std::function<void(long long rows)>& progress = {});
+
+// The same from the text of `source`, on settings.jobs threads: the text is
+// read in blocks of about settings.blockBytes cut where a record ends
+// (CsvRecordEnds), each block computed on a thread of its own, and the
+// blocks written in the order read, with no more than a few in flight.
+// Every byte written, and every error line with its line number, is what
+// one thread writes; `progress` is called after each block. A record that
+// holds no end within megabytes (a quote never closed) is read from its
+// start on by this thread alone, in constant memory.
+BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const BatchSettings& settings,
                      const std::function<void(long long rows)>& progress = {});
 
 } // namespace lightning::cli

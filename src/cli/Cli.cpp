@@ -270,6 +270,8 @@ batch:
   "line N: ...". --extra-columns passes columns that name no input (an id, a name)
   through unchanged. When standard error is a terminal and FILE is a file, a progress
   line is shown there (--no-progress: never). The output cannot be the input file.
+  -j, --jobs N computes the rows on N threads (1 to 64; the default is one for each
+  processor the program may use, at most 64); the output is the same for any N.
 
 sweep:
   Runs every combination of the lists that no option fixes (@LISTS@
@@ -279,7 +281,7 @@ sweep:
   Risk colour, verdict and error. Read down the verdict column to see which choices
   flip it. A sweep of more than 10,000,000 rows is refused before it starts;
   --max-rows N sets another limit. On a terminal a progress line shows how far it has
-  come (--no-progress: never).
+  come (--no-progress: never). --jobs N as for batch.
 
 report:
   Writes the report of one assessment (--from FILE, or the inputs as for compute): its
@@ -519,12 +521,11 @@ ExitCode Batch(const Options& options, const RegionalMarks& marks, ByteSink& out
     if (options.input != "-")
         file = std::make_unique<InputFile>(options.input);
     ByteSource& source = file ? static_cast<ByteSource&>(*file) : console.in;
-    CsvReader reader(source, std::size_t{1} << 20);
-
     const bool showProgress = options.progress && console.errIsTerminal && file && file->size() >= 0;
     ProgressLine progress(console.err, showProgress);
-    const BatchSettings settings{StartRecord(options, ReadFromFile(options), marks), marks, options.extraColumns};
-    const BatchCounts counts = RunBatch(reader, out, progress, settings, [&](long long rows) {
+    BatchSettings settings{StartRecord(options, ReadFromFile(options), marks), marks, options.extraColumns};
+    settings.jobs = JobCount(options);
+    const BatchCounts counts = RunBatch(source, out, progress, settings, [&](long long rows) {
         if (showProgress)
             progress.update(file->position(), file->size(), rows, "read");
     });

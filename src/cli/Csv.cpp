@@ -76,18 +76,25 @@ char* WriteQuotedCsvField(char* at, std::string_view field)
 
 } // namespace
 
-CsvReader::CsvReader(ByteSource& source, std::size_t bufferSize)
-    : source_(source), buffer_(new char[std::max<std::size_t>(bufferSize, 4)]),
-      capacity_(std::max<std::size_t>(bufferSize, 4))
+CsvReader::CsvReader(ByteSource& source, std::size_t bufferSize, bool textStart)
+    : source_(&source), owned_(new char[std::max<std::size_t>(bufferSize, 4)]), buffer_(owned_.get()),
+      capacity_(std::max<std::size_t>(bufferSize, 4)), atStart_(textStart)
+{
+}
+
+CsvReader::CsvReader(std::string_view text, bool textStart)
+    : buffer_(text.data()), capacity_(text.size()), size_(text.size()), atStart_(textStart)
 {
 }
 
 bool CsvReader::fill()
 {
-    if (atEnd_)
+    if (atEnd_ || source_ == nullptr) {
+        atEnd_ = true;
         return false;
+    }
     position_ = 0;
-    size_ = source_.read(buffer_.get(), capacity_);
+    size_ = source_->read(owned_.get(), capacity_);
     if (size_ == 0)
         atEnd_ = true;
     return size_ > 0;
@@ -160,7 +167,7 @@ bool CsvReader::next(CsvRecord& record)
         // The mark may straddle the first read only if the source hands out
         // tiny pieces; then it is taken as text, which is harmless.
         if (peek() != -1 && size_ - position_ >= ByteOrderMark.size() &&
-            std::string_view(buffer_.get() + position_, ByteOrderMark.size()) == ByteOrderMark)
+            std::string_view(buffer_ + position_, ByteOrderMark.size()) == ByteOrderMark)
             position_ += ByteOrderMark.size();
     }
 
@@ -191,7 +198,7 @@ bool CsvReader::next(CsvRecord& record)
 // nextPieceByPiece, from the same place.
 bool CsvReader::nextInBuffer(CsvRecord& record)
 {
-    const char* const begin = buffer_.get() + position_;
+    const char* const begin = buffer_ + position_;
     const std::size_t available = size_ - position_;
     const auto* const newline = static_cast<const char*>(std::memchr(begin, '\n', available));
     if (newline == nullptr || static_cast<std::size_t>(newline - begin) > MaxRecordBytes)
@@ -215,7 +222,7 @@ bool CsvReader::nextInBuffer(CsvRecord& record)
         const char* after = stop + 1;
         if (*stop == '\r' && *after == '\n')
             ++after;
-        position_ = static_cast<std::size_t>(after - buffer_.get());
+        position_ = static_cast<std::size_t>(after - buffer_);
         ++line_;
         record.count = count;
         return true;
@@ -236,13 +243,13 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
             while (!closed) {
                 if (position_ == size_ && !fill())
                     break;
-                const char* begin = buffer_.get() + position_;
-                const char* end = buffer_.get() + size_;
+                const char* begin = buffer_ + position_;
+                const char* end = buffer_ + size_;
                 const char* quote = static_cast<const char*>(std::memchr(begin, '"', static_cast<std::size_t>(end - begin)));
                 const char* stop = quote ? quote : end;
                 line_ += std::count(begin, stop, '\n');
                 append(record, field, begin, static_cast<std::size_t>(stop - begin));
-                position_ = static_cast<std::size_t>(stop - buffer_.get());
+                position_ = static_cast<std::size_t>(stop - buffer_);
                 if (!quote)
                     continue;
                 ++position_;
@@ -266,11 +273,11 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
         while (true) {
             if (position_ == size_ && !fill())
                 return;
-            const char* begin = buffer_.get() + position_;
-            const char* end = buffer_.get() + size_;
+            const char* begin = buffer_ + position_;
+            const char* end = buffer_ + size_;
             const char* stop = std::find_if(begin, end, IsSpecial);
             append(record, field, begin, static_cast<std::size_t>(stop - begin));
-            position_ = static_cast<std::size_t>(stop - buffer_.get());
+            position_ = static_cast<std::size_t>(stop - buffer_);
             if (stop == end)
                 continue;
             c = static_cast<unsigned char>(*stop);
@@ -290,6 +297,103 @@ void CsvReader::nextPieceByPiece(CsvRecord& record)
         endOfLine(c);
         return;
     }
+}
+
+void CsvRecordEnds::scan(std::string_view text, bool atEnd)
+{
+    std::size_t i = scanned_;
+    if (skipMark_) {
+        skipMark_ = false;
+        if (i == 0 && text.starts_with(ByteOrderMark))
+            i = ByteOrderMark.size();
+    }
+    if (!recordSeen_) {
+        i = scanBytes(text, i, atEnd, true);
+        if (!recordSeen_) {
+            scanned_ = i;
+            return;
+        }
+    }
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    // The usual text, no quote and no CR in what is new, outside quotes:
+    // its last LF is the last end, found without a look at every byte.
+    if (i < size && (state_ == State::FieldStart || state_ == State::Unquoted) &&
+        std::memchr(bytes + i, '"', size - i) == nullptr && std::memchr(bytes + i, '\r', size - i) == nullptr) {
+        const std::size_t lastLf = text.rfind('\n');
+        const bool newEnd = lastLf != std::string_view::npos && lastLf >= i;
+        if (newEnd)
+            lastEnd_ = lastLf + 1;
+        const bool textAfter = (newEnd ? lastLf + 1 : i) < size;
+        inRecord_ = textAfter || (!newEnd && inRecord_);
+        state_ = textAfter && bytes[size - 1] != ',' ? State::Unquoted : State::FieldStart;
+        scanned_ = size;
+        return;
+    }
+    scanned_ = scanBytes(text, i, atEnd, false);
+}
+
+std::size_t CsvRecordEnds::scanBytes(std::string_view text, std::size_t i, bool atEnd, bool toFirstRecord)
+{
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    while (i < size) {
+        if (state_ == State::Quoted) {
+            // Only a quote ends or doubles inside quotes.
+            const auto* quote = static_cast<const char*>(std::memchr(bytes + i, '"', size - i));
+            if (quote == nullptr)
+                return size;
+            i = static_cast<std::size_t>(quote - bytes) + 1;
+            state_ = State::QuoteSeen;
+            continue;
+        }
+        const char c = bytes[i];
+        if (state_ == State::QuoteSeen && c == '"') { // a doubled quote
+            state_ = State::Quoted;
+            ++i;
+            continue;
+        }
+        if (c == '"' && state_ == State::FieldStart) {
+            state_ = State::Quoted;
+            inRecord_ = true;
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            std::size_t after = i + 1;
+            if (c == '\r') {
+                if (after == size && !atEnd)
+                    return i; // CR LF or a lone CR: the next byte says
+                if (after < size && bytes[after] == '\n')
+                    ++after;
+            }
+            lastEnd_ = after;
+            const bool first = inRecord_ && !recordSeen_;
+            if (first) {
+                firstRecordEnd_ = after;
+                recordSeen_ = true;
+            }
+            inRecord_ = false;
+            state_ = State::FieldStart;
+            i = after;
+            if (first && toFirstRecord)
+                return i;
+            continue;
+        }
+        // A separator starts a field; anything else, a quote too, is text
+        // of an unquoted field (or after a closing quote).
+        state_ = c == ',' ? State::FieldStart : State::Unquoted;
+        inRecord_ = true;
+        ++i;
+    }
+    return i;
+}
+
+void CsvRecordEnds::dropFront(std::size_t count)
+{
+    scanned_ -= count;
+    lastEnd_ = lastEnd_ > count ? lastEnd_ - count : None;
+    firstRecordEnd_ = firstRecordEnd_ > count ? firstRecordEnd_ - count : None;
 }
 
 namespace {

@@ -46,11 +46,19 @@ public:
     static constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
     static constexpr std::size_t MaxFields = 1024;
 
-    explicit CsvReader(ByteSource& source, std::size_t bufferSize = std::size_t{1} << 16);
+    // `textStart`: the source begins the text, where a byte order mark is
+    // skipped; false for a piece of a text cut where a record ends.
+    explicit CsvReader(ByteSource& source, std::size_t bufferSize = std::size_t{1} << 16, bool textStart = true);
+    // A text in memory, read where it stands: it must outlive the reader.
+    explicit CsvReader(std::string_view text, bool textStart = true);
 
     // The next record, false at the end of the text. Throws FileError when
     // the source cannot be read.
     bool next(CsvRecord& record);
+
+    // The line the next record starts on, or would: one more than the line
+    // ends read so far.
+    long long line() const { return line_; }
 
 private:
     bool nextInBuffer(CsvRecord& record);
@@ -62,8 +70,9 @@ private:
     void append(CsvRecord& record, std::string& field, const char* bytes, std::size_t size);
     void endOfLine(int c);
 
-    ByteSource& source_;
-    std::unique_ptr<char[]> buffer_;
+    ByteSource* source_ = nullptr; // none for a text in memory
+    std::unique_ptr<char[]> owned_;
+    const char* buffer_;
     std::size_t capacity_;
     std::size_t size_ = 0;
     std::size_t position_ = 0;
@@ -72,6 +81,48 @@ private:
     long long line_ = 1;
     std::size_t recordBytes_ = 0;
     std::string overflow_; // where the bytes of fields beyond MaxFields go
+};
+
+// Finds where the records of a CSV text end, exactly as CsvReader reads
+// them, so that a text cut there reads as the same records, piece by piece:
+// the line ends that lie outside quotes. A text is scanned as it grows:
+//   CsvRecordEnds ends(true);
+//   ends.scan("a,\"b\nc\"\r\nd", false);   // lastEnd() 10: after "\r\n"
+// A CR as the last byte so far waits for the next, which may be its LF.
+class CsvRecordEnds {
+public:
+    static constexpr std::size_t None = 0;
+
+    // `textStart`: the text begins with the text's first byte, where a byte
+    // order mark is skipped (scan it first with 3 bytes or more, or all).
+    explicit CsvRecordEnds(bool textStart) : skipMark_(textStart) {}
+
+    // Reads on from where the last scan stopped; `text` is the text kept so
+    // far, `atEnd` whether it is all there is.
+    void scan(std::string_view text, bool atEnd);
+
+    // Just past the last line end found, or None.
+    std::size_t lastEnd() const { return lastEnd_; }
+    // Just past the line end of the first record that is no empty line, or None.
+    std::size_t firstRecordEnd() const { return firstRecordEnd_; }
+    // The text loses its first `count` bytes, at most lastEnd().
+    void dropFront(std::size_t count);
+
+private:
+    enum class State : unsigned char { FieldStart, Unquoted, Quoted, QuoteSeen };
+
+    // Byte by byte from `i`; returns where it stopped: at the end, before a
+    // CR that waits for the next byte, or (toFirstRecord) just after the
+    // first record's end.
+    std::size_t scanBytes(std::string_view text, std::size_t i, bool atEnd, bool toFirstRecord);
+
+    State state_ = State::FieldStart;
+    bool skipMark_;
+    bool inRecord_ = false;
+    bool recordSeen_ = false; // a record has ended, perhaps in a part dropped since
+    std::size_t scanned_ = 0;
+    std::size_t lastEnd_ = None;
+    std::size_t firstRecordEnd_ = None;
 };
 
 // Appends a field as RFC 4180 writes it: in double quotes, with its quotes

@@ -6,6 +6,7 @@
 #include "cli/Quoted.h"
 #include "calculator/Utf8.h"
 #include "model/FactorTables.h"
+#include "platform/Processors.h"
 
 namespace lightning::cli {
 
@@ -32,6 +33,19 @@ long long CheckedRowCount(const std::string& text)
     }
     if (!digits || count == 0)
         throw UsageError("--max-rows: " + Quoted(text) + " is no count of rows (1 to 999999999999999999)");
+    return count;
+}
+
+int CheckedJobs(const std::string& text)
+{
+    int count = 0;
+    bool digits = !text.empty() && text.size() <= 4;
+    for (const char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        count = digits ? count * 10 + (c - '0') : 0;
+    }
+    if (!digits || count == 0 || count > MaxJobs)
+        throw UsageError("--jobs: " + Quoted(text) + " is no count of threads (1 to " + std::to_string(MaxJobs) + ")");
     return count;
 }
 
@@ -90,6 +104,8 @@ constexpr OptionSpec Table[] = {
     {"extra-columns", 0, "", Batch, false, P::Command, "", [](Options& o, V) { o.extraColumns = true; }},
     {"max-rows", 0, "N", Sweep, false, P::Command, "",
      [](Options& o, V v) { o.maxRows = CheckedRowCount(v.text); }},
+    {"jobs", 'j', "N", Batch | Sweep, false, P::Command, "",
+     [](Options& o, V v) { o.jobs = CheckedJobs(v.text); }},
     {"no-progress", 0, "", Batch | Sweep, false, P::Command, "", [](Options& o, V) { o.progress = false; }},
     {"from", 0, "FILE", EveryCommand, false, P::Inputs,
      "an assessment file (saved by the window or --save): its inputs,\n"
@@ -285,6 +301,11 @@ CalculatorRecord StartRecord(const Options& options, const std::optional<Assessm
     for (const InputValue& input : options.inputs)
         ApplyInput(record, *input.field, input.value);
     return record;
+}
+
+int JobCount(const Options& options)
+{
+    return options.jobs > 0 ? options.jobs : std::clamp(UsableProcessors(), 1, MaxJobs);
 }
 
 std::span<const CommandSpec> CommandTable()

@@ -50,6 +50,11 @@ enum class ReportFormat { Html, Markdown, Svg };
 // minute and a gigabyte of CSV.
 constexpr long long DefaultMaxSweepRows = 10'000'000;
 
+// The most threads --jobs takes: each keeps about two blocks of rows in
+// memory (some 5 MB), and the one thread that reads and writes keeps
+// fewer busy long before this.
+constexpr int MaxJobs = 64;
+
 struct Options;
 
 // The value an option was given: its text and, for an option whose argument
@@ -116,6 +121,7 @@ struct Options {
     bool extraColumns = false;  // batch: columns that name no input pass through
     bool progress = true;       // batch, sweep: the progress line on a terminal
     long long maxRows = DefaultMaxSweepRows; // sweep: refused above this
+    int jobs = 0;               // batch, sweep: threads that compute rows; 0: one per usable processor
     ReportFormat format = ReportFormat::Html; // report: --format
     std::string picture;                      // report --format svg: "activity" (default) or "choices"
 };
@@ -145,6 +151,10 @@ RegionalMarks ChooseMarks(const Options& options);
 // The --from file, read once, or nullopt without one. Throws
 // AssessmentError for a bad file.
 std::optional<Assessment> ReadFromFile(const Options& options);
+
+// The threads a batch or sweep computes on: --jobs, or one for each
+// processor the program may use, at most MaxJobs.
+int JobCount(const Options& options);
 
 // The inputs before the options: the window's start, or those of the
 // --from file under `marks`.

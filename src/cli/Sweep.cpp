@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "calculator/ComputeSteps.h"
 #include "cli/Csv.h"
 #include "calculator/OutputFields.h"
+#include "cli/OrderedWork.h"
 #include "cli/Quoted.h"
 #include "calculator/ShortestText.h"
 #include "model/FactorTables.h"
@@ -168,73 +170,48 @@ std::string Range::text(std::int64_t i) const
     return written;
 }
 
-SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out,
-                     const std::function<void(long long rows, long long total)>& progress)
-{
-    // The last value given for each input counts, range or not.
-    std::map<const InputField*, std::string> given;
-    for (const InputValue& input : options.inputs)
-        given[input.field] = input.value;
+namespace {
 
-    CalculatorRecord base = DefaultInputs(ReadFromFile(options), marks);
+// What a sweep runs: the window with the fixed inputs, the ranged inputs,
+// and the odometer's limits (the ranges, then the five lists).
+struct SweepPlan {
+    CalculatorRecord base;
     std::vector<std::pair<const InputField*, Range>> ranges;
     std::array<bool, 5> fixedList{};
-    for (const InputField& field : InputFields()) {
-        const auto found = given.find(&field);
-        if (found == given.end())
-            continue;
-        if (field.kind == InputKind::Text) {
-            if (std::optional<Range> range = Range::Parse(field.name, found->second, marks.decimal)) {
-                ranges.emplace_back(&field, *range);
-                continue;
-            }
-        }
-        ApplyInput(base, field, found->second);
-        if (field.kind == InputKind::List)
-            fixedList[ListSlot(field.list)] = true;
-    }
-
-    // An odometer over the ranges, then the free lists.
     std::vector<std::int64_t> limits;
-    for (const auto& [field, range] : ranges)
-        limits.push_back(range.count());
-    for (std::size_t list = 0; list < 5; ++list)
-        limits.push_back(fixedList[list] ? 1 : FactorTables()[list]->size());
-    const long long total = SweepRowCount(limits, options.maxRows);
+    RegionalMarks marks;
+};
 
-    BufferedSink sink(out);
-    std::vector<std::string_view> header;
-    for (const auto& [field, range] : ranges)
-        header.push_back(field->name);
-    for (const InputField& field : InputFields())
-        if (field.kind == InputKind::List)
-            header.push_back(field.name);
-    for (const std::string_view name : {"P", "R", "Risk", "Risk colour", "verdict", "error"})
-        header.push_back(name);
+// Writes the rows from `first` on, `count` of them, to `sink`; returns how
+// many failed. `rowDone(rows)` follows each row with the rows written so far.
+template <class RowDone>
+long long SweepRows(const SweepPlan& plan, long long first, long long count, BufferedSink& sink, RowDone&& rowDone)
+{
+    // The odometer at row `first`: the last digit turns fastest.
+    std::vector<std::int64_t> place(plan.limits.size(), 0);
+    for (long long rest = first, digit = static_cast<long long>(place.size()) - 1; digit >= 0; --digit) {
+        place[static_cast<std::size_t>(digit)] = rest % plan.limits[static_cast<std::size_t>(digit)];
+        rest /= plan.limits[static_cast<std::size_t>(digit)];
+    }
+    const auto& ranges = plan.ranges;
+    long long failed = 0;
+    CalculatorRecord window = plan.base;
+    CalculatorRecord ran = plan.base;
     std::string line;
-    AppendCsvRecord(line, header);
-    sink.write(line);
-
-    std::vector<std::int64_t> place(limits.size(), 0);
-
-    SweepCounts counts;
-    CalculatorRecord window = base;
-    CalculatorRecord ran = base;
-    while (true) {
-        window = base;
+    for (long long row = 0; row < count; ++row) {
+        window = plan.base;
         for (std::size_t r = 0; r < ranges.size(); ++r)
             window[ranges[r].first->text] = ranges[r].second.text(place[r]);
         for (const ListField list : ListFields)
-            if (!fixedList[ListSlot(list)])
+            if (!plan.fixedList[ListSlot(list)])
                 window.selectItem(list, static_cast<int>(place[ranges.size() + ListSlot(list)]));
 
         // The row shows its inputs as given, so the run gets its own copy.
         ran = window;
         ProductAndRisk figures;
-        const std::optional<std::string> error = TryComputeRisks(ran, marks, &figures);
-        ++counts.rows;
+        const std::optional<std::string> error = TryComputeRisks(ran, plan.marks, &figures);
         if (error)
-            ++counts.failed;
+            ++failed;
 
         line.clear();
         for (std::size_t r = 0; r < ranges.size(); ++r) {
@@ -246,10 +223,10 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             line += ',';
         }
         if (figures.product)
-            AppendCsvField(line, ShortestText(*figures.product, marks));
+            AppendCsvField(line, ShortestText(*figures.product, plan.marks));
         line += ',';
         if (figures.risk)
-            AppendCsvField(line, ShortestText(*figures.risk, marks));
+            AppendCsvField(line, ShortestText(*figures.risk, plan.marks));
         line += ',';
         AppendCsvField(line, ran[TextField::Risk]);
         line += ',';
@@ -261,23 +238,115 @@ SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSin
             AppendCsvField(line, *error);
         line += '\n';
         sink.write(line);
-        if (progress && (counts.rows & 0x3FF) == 0)
-            progress(counts.rows, total);
+        rowDone(row + 1);
 
-        std::size_t digit = place.size();
-        while (digit > 0) {
+        for (std::size_t digit = place.size(); digit > 0;) {
             --digit;
-            if (++place[digit] < limits[digit])
+            if (++place[digit] < plan.limits[digit])
                 break;
             place[digit] = 0;
-            if (digit == 0) {
-                sink.flush();
-                if (progress)
-                    progress(counts.rows, total);
-                return counts;
-            }
         }
     }
+    return failed;
+}
+
+// Rows a thread computes at a time: a millisecond or two of work, and the
+// progress moves as often as one thread moves it.
+constexpr long long SweepPieceRows = 1024;
+
+struct SweepPiece {
+    long long first = 0;
+    long long count = 0;
+    std::string out;
+    long long failed = 0;
+};
+
+} // namespace
+
+SweepCounts RunSweep(const Options& options, const RegionalMarks& marks, ByteSink& out,
+                     const std::function<void(long long rows, long long total)>& progress)
+{
+    // The last value given for each input counts, range or not.
+    std::map<const InputField*, std::string> given;
+    for (const InputValue& input : options.inputs)
+        given[input.field] = input.value;
+
+    SweepPlan plan{DefaultInputs(ReadFromFile(options), marks), {}, {}, {}, marks};
+    for (const InputField& field : InputFields()) {
+        const auto found = given.find(&field);
+        if (found == given.end())
+            continue;
+        if (field.kind == InputKind::Text) {
+            if (std::optional<Range> range = Range::Parse(field.name, found->second, marks.decimal)) {
+                plan.ranges.emplace_back(&field, *range);
+                continue;
+            }
+        }
+        ApplyInput(plan.base, field, found->second);
+        if (field.kind == InputKind::List)
+            plan.fixedList[ListSlot(field.list)] = true;
+    }
+
+    // An odometer over the ranges, then the free lists.
+    for (const auto& [field, range] : plan.ranges)
+        plan.limits.push_back(range.count());
+    for (std::size_t list = 0; list < 5; ++list)
+        plan.limits.push_back(plan.fixedList[list] ? 1 : FactorTables()[list]->size());
+    const long long total = SweepRowCount(plan.limits, options.maxRows);
+
+    BufferedSink sink(out);
+    std::vector<std::string_view> header;
+    for (const auto& [field, range] : plan.ranges)
+        header.push_back(field->name);
+    for (const InputField& field : InputFields())
+        if (field.kind == InputKind::List)
+            header.push_back(field.name);
+    for (const std::string_view name : {"P", "R", "Risk", "Risk colour", "verdict", "error"})
+        header.push_back(name);
+    std::string line;
+    AppendCsvRecord(line, header);
+    sink.write(line);
+
+    SweepCounts counts;
+    const int jobs = JobCount(options);
+    if (jobs <= 1 || total <= SweepPieceRows) {
+        counts.failed = SweepRows(plan, 0, total, sink, [&](long long rows) {
+            if (progress && (rows & 0x3FF) == 0)
+                progress(rows, total);
+        });
+        counts.rows = total;
+    } else {
+        // Pieces of rows on `jobs` threads, written in the order of the rows.
+        sink.flush();
+        const auto written = [&](SweepPiece& piece) {
+            out.write(piece.out);
+            counts.rows += piece.count;
+            counts.failed += piece.failed;
+            if (progress)
+                progress(counts.rows, total);
+        };
+        OrderedWork<SweepPiece> work(jobs, 2 * static_cast<std::size_t>(jobs) + 2,
+                                     [&plan]() -> OrderedWork<SweepPiece>::Worker {
+            return [&plan](SweepPiece& piece) {
+                StringSink target;
+                BufferedSink pieceSink(target);
+                piece.failed = SweepRows(plan, piece.first, piece.count, pieceSink, [](long long) {});
+                pieceSink.flush();
+                piece.out = std::move(target.text);
+            };
+        });
+        for (long long first = 0; first < total; first += SweepPieceRows) {
+            auto piece = std::make_unique<SweepPiece>();
+            piece->first = first;
+            piece->count = std::min(SweepPieceRows, total - first);
+            work.add(std::move(piece), written);
+        }
+        work.finish(written);
+    }
+    sink.flush();
+    if (progress)
+        progress(counts.rows, total);
+    return counts;
 }
 
 } // namespace lightning::cli

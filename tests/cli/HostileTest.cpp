@@ -7,6 +7,7 @@
 #ifndef _WIN32
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -222,13 +223,13 @@ TEST(Hostile, input_bytes_reach_the_terminal_escaped_and_the_csv_as_they_were)
 // counterpart (Ctrl+Break to a batch in the middle of its write).
 #ifndef _WIN32
 // Starts a batch that reads the pipe it is given and writes `target`.
-pid_t StartBatch(const std::string& target, int& pipeToIt)
+pid_t StartBatch(const std::string& target, int& pipeToIt, std::string jobs = "1")
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    std::string program = LIGHTNING_CLI_PROGRAM, batch = "batch", output = "-o", path = target;
-    char* argv[] = {program.data(), batch.data(), output.data(), path.data(), nullptr};
+    std::string program = LIGHTNING_CLI_PROGRAM, batch = "batch", output = "-o", path = target, jobsOption = "--jobs";
+    char* argv[] = {program.data(), batch.data(), output.data(), path.data(), jobsOption.data(), jobs.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
@@ -288,6 +289,52 @@ TEST(Hostile, a_signal_in_the_middle_of_a_batch_leaves_no_file_behind)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(HasFileOpenIn(pid, folder.path())) << "the batch never opened its output";
         EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "the file being written has no name";
+
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(pipeToIt);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended by the signal, status " << status;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "nothing is left behind";
+        EXPECT_EQ(ReadWholeFile(target), "old\n") << "the old file stays as it was";
+    }
+    std::signal(SIGPIPE, SIG_DFL);
+}
+
+// The threads of a process: the entries of its task folder.
+std::size_t ThreadCount(pid_t pid)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/task", error), end;
+         !error && entry != end; entry.increment(error))
+        ++count;
+    return count;
+}
+
+TEST(Hostile, a_signal_to_a_batch_on_several_threads_leaves_no_file_behind)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        TemporaryFolder folder;
+        const std::string target = folder.file("out.csv");
+        WriteWholeFile(target, "old\n");
+
+        int pipeToIt = -1;
+        const pid_t pid = StartBatch(target, pipeToIt, "4");
+        // Blocks of rows for the threads, and the pipe left open: the batch
+        // is in the middle of its work, waiting for more, when the signal comes.
+        std::string rows = WorkedCsv;
+        for (int i = 0; i < 40000; ++i)
+            rows += "30,0,10,10,5\n";
+        EXPECT_EQ(::write(pipeToIt, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!HasFileOpenIn(pid, folder.path()) || ThreadCount(pid) < 5) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(HasFileOpenIn(pid, folder.path())) << "the batch never opened its output";
+        ASSERT_GE(ThreadCount(pid), 5u) << "the batch never started its four threads";
 
         ::kill(pid, signal);
         int status = 0;
