@@ -164,9 +164,18 @@ bool CsvReader::next(CsvRecord& record)
 
     if (atStart_) {
         atStart_ = false;
-        // The mark may straddle the first read only if the source hands out
-        // tiny pieces; then it is taken as text, which is harmless.
-        if (peek() != -1 && size_ - position_ >= ByteOrderMark.size() &&
+        // A source that hands out tiny pieces (a pipe) may split the mark:
+        // nothing is consumed yet, so the next pieces go after the first
+        // until the mark's three bytes are in or the text has ended.
+        if (peek() != -1 && source_ != nullptr) {
+            while (size_ - position_ < ByteOrderMark.size() && !atEnd_) {
+                const std::size_t got = source_->read(owned_.get() + size_, capacity_ - size_);
+                if (got == 0)
+                    atEnd_ = true;
+                size_ += got;
+            }
+        }
+        if (size_ - position_ >= ByteOrderMark.size() &&
             std::string_view(buffer_ + position_, ByteOrderMark.size()) == ByteOrderMark)
             position_ += ByteOrderMark.size();
     }

@@ -105,6 +105,17 @@ TEST(Jobs, a_batch_on_several_threads_writes_the_bytes_of_one_thread_however_its
         SCOPED_TRACE(c.name);
         // One thread, as read from a whole text: what a batch has always written.
         const Written one = Batch(c.text, 1, 1, std::size_t{1} << 16, c.extraColumns);
+        // One thread reading a source that hands out tiny pieces, which may
+        // split even the byte order mark, reads the same records.
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+            if (c.text.size() > 100000)
+                continue;
+            SCOPED_TRACE("one thread, read " + std::to_string(chunk));
+            const Written pieces = Batch(c.text, 1, 1, chunk, c.extraColumns);
+            EXPECT_TRUE(pieces.out == one.out) << "the output differs";
+            EXPECT_EQ(pieces.err, one.err);
+            EXPECT_EQ(pieces.counts.rows, one.counts.rows);
+        }
         for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
                                         std::size_t{64}, std::size_t{1} << 18}) {
             for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 16}) {
