@@ -369,6 +369,61 @@ TEST_F(WindowDriverTest, TheWorkedExampleShowsWhatTheCommandsGiveOnARecord)
     EXPECT_EQ(panelText(0), "Lightning Rod or Dissipator unneeded, but optional!");
 }
 
+TEST_F(WindowDriverTest, TheMouseOverAControlShowsItsHint)
+{
+    // The tool tip window is the window's thread's, of the system's class.
+    const auto shownTip = [] {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            process_.dwThreadId,
+            [](HWND candidate, LPARAM result) -> BOOL {
+                if (lstrcmpiW(ClassOf(candidate).c_str(), TOOLTIPS_CLASSW) == 0 && IsWindowVisible(candidate)) {
+                    *reinterpret_cast<HWND*>(result) = candidate;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    };
+    const auto moveTo = [](POINT at) {
+        const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+        const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+        const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = static_cast<LONG>((at.x - left) * 65535LL / width);
+        move.mi.dy = static_cast<LONG>((at.y - top) * 65535LL / height);
+        move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+        return SendInput(1, &move, sizeof move) == 1;
+    };
+    // An edit with a hint of its own, a list (its hint is its table's) and
+    // a button, each with the mouse resting on its middle.
+    for (const Field field : {Field::Height, ListFields[0], Field::ComputeButton}) {
+        const ControlSpec& spec = Control(field);
+        std::string_view hint = spec.list != nullptr ? spec.list->hint : spec.hint;
+        if (hint.empty())
+            hint = MainWindowSpec().hint;
+        SCOPED_TRACE(spec.name);
+        RECT place{};
+        ASSERT_TRUE(GetWindowRect(control(field), &place));
+        const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        ASSERT_TRUE(moveTo(middle));
+        // Resting: the tip comes after the system's delay, and shows this
+        // control's text (the last one's may still show a moment).
+        ASSERT_TRUE(WaitFor([&] {
+            HWND tip = shownTip();
+            return tip != nullptr && TextOf(tip) == Wide(hint);
+        })) << "no tip with \"" << hint << "\"";
+    }
+    // Away from the window, the tip goes.
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    ASSERT_TRUE(moveTo({frame.right + 40, frame.bottom + 40}));
+    EXPECT_TRUE(WaitFor([&] { return shownTip() == nullptr; })) << "the tip stayed";
+}
+
 TEST_F(WindowDriverTest, AnErrorShowsTheErrorDialogAndTheFocusComesBack)
 {
     const lightning::RegionalMarks& marks = lightning::CurrentRegionalMarks();
