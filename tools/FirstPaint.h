@@ -1,7 +1,7 @@
 #pragma once
 
 // Start-up to the first painted window, and peak memory, as the two start-up
-// probes (startup_probe, bare_window) report them:
+// probes (startup_probe, bare_qt_window) report them:
 //   LIGHTNING_LAUNCH_NS=$(date +%s%N) PROBE
 // prints "<mode> <milliseconds from launch to first paint> <peak RSS in KiB>
 // <milliseconds of processor time, user and system, until then>" once the

@@ -4,7 +4,7 @@
 // and ends. "startup_probe linked" prints "linked ..." for a bare Qt window
 // with one label inside this same binary: with the program's libraries
 // loaded, it parts what loading them costs from what the window costs;
-// bare_window, a program of its own, is the floor.
+// bare_qt_window, a program of its own, is the floor.
 // scripts/measure-startup runs them side by side.
 
 #include <string>
