@@ -1,6 +1,7 @@
 #include "ui/AutoCompleteComboBox.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -26,10 +27,16 @@ AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
     // Editable through a field given to it rather than setEditable(), which
     // builds the list's pop-up and view at once: they are built the first
     // time the list opens (or a screen reader asks for them), as for a list
-    // that is not editable.
-    setLineEdit(new QLineEdit(this));
-    setInsertPolicy(QComboBox::NoInsert);
+    // that is not editable. The field comes with a completer that has no
+    // model, so that the list does not build one over its items only for it
+    // to be dropped: completing is this class's own. Dropping it deletes it.
+    auto* field = new QLineEdit(this);
+    auto* unused = new QCompleter(field);
+    unused->setCompletionMode(QCompleter::InlineCompletion);
+    field->setCompleter(unused);
+    setLineEdit(field);
     setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &AutoCompleteComboBox::onTextEdited);
