@@ -1,6 +1,7 @@
 #include "ui/AutoCompleteComboBox.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -23,12 +24,21 @@ bool CutSelection(const QLineEdit& field, QString& text, int& cursor)
 
 AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
+    // Editable through a field given to it rather than setEditable(), which
+    // builds the list's pop-up and view at once: they are built the first
+    // time the list opens (or a screen reader asks for them), as for a list
+    // that is not editable. The field comes with a completer that has no
+    // model, so that the list does not build one over its items only for it
+    // to be dropped: completing is this class's own. Dropping it deletes it.
+    auto* field = new QLineEdit(this);
+    auto* unused = new QCompleter(field);
+    unused->setCompletionMode(QCompleter::InlineCompletion);
+    field->setCompleter(unused);
+    setLineEdit(field);
     setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
     lineEdit()->installEventFilter(this);
-    view()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &AutoCompleteComboBox::onTextEdited);
     // An item chosen from the list shows from its beginning, however long.
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
@@ -44,9 +54,18 @@ void AutoCompleteComboBox::focusOutEvent(QFocusEvent* event)
     // not being typed into shows its text from the beginning, not scrolled
     // to where the cursor last stood. The open list takes the focus without
     // this mattering: the field is shown again when it closes.
-    if (view()->isVisible())
+    if (watchedView_ != nullptr && watchedView_->isVisible())
         return;
     lineEdit()->setCursorPosition(0);
+}
+
+void AutoCompleteComboBox::showPopup()
+{
+    if (watchedView_ == nullptr) {
+        watchedView_ = view();
+        watchedView_->installEventFilter(this);
+    }
+    QComboBox::showPopup();
 }
 
 int AutoCompleteComboBox::findPrefix(const QString& typed) const
@@ -73,7 +92,7 @@ bool AutoCompleteComboBox::takeListClosingKey(int key)
 
 bool AutoCompleteComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view()) {
+    if (watched != nullptr && watched == watchedView_) {
         // The open list acts on Enter and Escape as soon as their shortcut
         // check passes by, before the key press itself.
         if (event->type() == QEvent::ShortcutOverride) {

@@ -25,6 +25,9 @@ public:
     // and that key press must do nothing else. Asking clears the answer.
     bool takeListClosingKey(int key);
 
+    // Watches the list's view, built here the first time, before it opens.
+    void showPopup() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -39,6 +42,8 @@ private:
 
     bool completing_ = false;
     int listClosingKey_ = 0;
+    // The list's view once it has been opened: built when first asked for.
+    QWidget* watchedView_ = nullptr;
 };
 
 } // namespace lightning

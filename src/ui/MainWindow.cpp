@@ -234,8 +234,11 @@ void MainWindow::createWidget(const ControlSpec& spec, const QFont& windowFont)
     case ControlKind::ComboBox: {
         auto* combo = new AutoCompleteComboBox(parent);
         if (spec.list != nullptr) {
+            QStringList items;
+            items.reserve(static_cast<qsizetype>(spec.list->items.size()));
             for (const FactorItem& item : spec.list->items)
-                combo->addItem(Q(item.text));
+                items.append(Q(item.text));
+            combo->addItems(items);
             combo->setCurrentIndex(spec.list->startIndex);
             hint = Q(spec.list->hint);
         }
