@@ -142,7 +142,17 @@ bool ApplyInput(CalculatorRecord& record, const InputField& field, std::string_v
         return true;
     }
     case InputKind::List: {
-        const std::optional<int> item = FindListItem(field.list, value);
+        // One digit, the index a batch row usually gives, is looked up here:
+        // the call, its scan for digits and its loop took a twentieth of
+        // a batch row for the five lists.
+        std::optional<int> item;
+        if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+            const int index = value[0] - '0';
+            if (FactorTables()[ListSlot(field.list)]->contains(index))
+                item = index;
+        } else {
+            item = FindListItem(field.list, value);
+        }
         if (!item) {
             record.selectItem(field.list, NoItem, std::string(value));
             return true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace lightning::cli {
 
 namespace {
@@ -39,16 +41,17 @@ std::uint64_t HasZeroByte(std::uint64_t v)
     return (v - Ones) & ~v & 0x8080808080808080;
 }
 
-// Whether one of the eight bytes of `word` is one of SpecialBytes, each
-// made zero in turn. All four lie below '-', as no digit, letter or mark
-// of a figure does: most words are cleared by that one test.
-bool HasSpecialByte(std::uint64_t word)
+// Whether one of the sixteen bytes is one of SpecialBytes: four
+// comparisons at once. Tested a word at a time instead, every word holding a
+// blank (a padded figure, a panel's text) took four tests of its own, and
+// the panels' texts six words each. Every x86-64 processor has these SSE2
+// instructions.
+bool HasSpecialByte(__m128i bytes)
 {
-    constexpr std::uint64_t BelowMinus = Ones * '-';
-    if (((word - BelowMinus) & ~word & (Ones * 0x80)) == 0)
-        return false;
-    return (HasZeroByte(word ^ (Ones * ',')) | HasZeroByte(word ^ (Ones * '"')) |
-            HasZeroByte(word ^ (Ones * '\n')) | HasZeroByte(word ^ (Ones * '\r'))) != 0;
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    return _mm_movemask_epi8(special) != 0;
 }
 
 // In double quotes, with its quotes doubled. Words up to the first quote
@@ -410,33 +413,41 @@ namespace {
 // The writer itself, inlined into the loop over a row's fields.
 [[gnu::always_inline]] inline char* WriteField(char* at, std::string_view field)
 {
-    // Checked and copied a word at a time: a batch writes some thirty
-    // fields a row, most of a few bytes, for which a byte-by-byte scan and a
-    // call to memcpy cost more than the copy. Shorter than a word, the
-    // field is read as two overlapping halves (or its first, middle and
-    // last byte), as memcpy does for small sizes; every byte is checked.
+    // Checked and copied sixteen bytes at a time: a batch writes some
+    // thirty fields a row, most of a few bytes, for which a byte-by-byte
+    // scan and a call to memcpy cost more than the copy. A shorter field is
+    // read as two overlapping words or halves (or its first, middle and
+    // last byte), as memcpy does for small sizes, and checked in one go;
+    // every byte is checked.
     const char* const bytes = field.data();
     const std::size_t size = field.size();
-    if (size >= 8) {
+    if (size >= 16) {
         std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            const std::uint64_t word = LoadWord(bytes + i);
-            if (HasSpecialByte(word))
+        for (; i + 16 <= size; i += 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if (HasSpecialByte(sixteen))
                 return WriteQuotedCsvField(at, field);
-            std::memcpy(at + i, &word, 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), sixteen);
         }
-        if (i < size) { // the last eight bytes, overlapping the ones before
-            const std::uint64_t word = LoadWord(bytes + size - 8);
-            if (HasSpecialByte(word))
+        if (i < size) { // the last sixteen bytes, overlapping the ones before
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16));
+            if (HasSpecialByte(sixteen))
                 return WriteQuotedCsvField(at, field);
-            std::memcpy(at + size - 8, &word, 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + size - 16), sixteen);
         }
+    } else if (size >= 8) { // the first and the last eight bytes
+        const std::uint64_t first = LoadWord(bytes);
+        const std::uint64_t last = LoadWord(bytes + size - 8);
+        if (HasSpecialByte(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first))))
+            return WriteQuotedCsvField(at, field);
+        std::memcpy(at, &first, 8);
+        std::memcpy(at + size - 8, &last, 8);
     } else if (size >= 4) {
         std::uint32_t first = 0;
         std::uint32_t last = 0;
         std::memcpy(&first, bytes, 4);
         std::memcpy(&last, bytes + size - 4, 4);
-        if (HasSpecialByte(first | (std::uint64_t{last} << 32)))
+        if (HasSpecialByte(_mm_cvtsi64_si128(static_cast<long long>(first | (std::uint64_t{last} << 32)))))
             return WriteQuotedCsvField(at, field);
         std::memcpy(at, &first, 4);
         std::memcpy(at + size - 4, &last, 4);

@@ -182,6 +182,10 @@ char* CopyMark(char* at, std::string_view mark)
 
 std::size_t ContinuationBytes(std::string_view text)
 {
+    // Nearly every mark is one byte: counted without the loop, which cost
+    // a tenth of a fixed text.
+    if (text.size() == 1)
+        return (static_cast<unsigned char>(text.front()) & 0xC0) == 0x80 ? 1 : 0;
     return text.size() - CharacterCount(text);
 }
 
@@ -336,6 +340,19 @@ void AppendPictureText(std::string& out, const PictureFormat& picture, Number x,
     char* at = buffer.begin();
     if (form.negative)
         *at++ = '-';
+    if (group.empty()) {
+        // Without marks the text is the picture's leading zeros, the digits
+        // and the zeros after them up to the point: three runs, copied as
+        // the fixed texts copy theirs rather than a digit at a time.
+        const DigitWords digits(form);
+        const int whole = std::max(count, 0);
+        const int shown = std::min(whole, form.digitCount);
+        at = Fill(at, Zeros, total - whole);
+        at = digits.copy(at, 0, shown);
+        Fill(at, Zeros, whole - shown);
+        out.append(buffer.begin(), length);
+        return;
+    }
     for (int place = total; place >= 1; --place) {
         const int index = count - place; // into the digits; negative for a leading "0"
         *at++ = index >= 0 && index < form.digitCount ? form.digitBuffer[static_cast<std::size_t>(index)] : '0';

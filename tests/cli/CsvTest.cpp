@@ -122,6 +122,37 @@ TEST(CsvWriter, quotes_a_field_only_where_it_would_break_the_record)
     }
 }
 
+// The writer checks a field in pieces of eight and sixteen bytes, the last
+// piece overlapping the one before: every length up to three pieces, with
+// each byte that needs quotes at each place, and with none.
+TEST(CsvWriter, finds_a_byte_that_needs_quotes_at_any_place_of_any_length)
+{
+    for (std::size_t size = 0; size <= 40; ++size) {
+        const std::string plain = [&] {
+            std::string text;
+            for (std::size_t i = 0; i < size; ++i)
+                text += "0.5 -9E+x"[i % 9]; // blanks and figures' bytes, none special
+            return text;
+        }();
+        std::string out;
+        AppendCsvField(out, plain);
+        EXPECT_EQ(out, plain) << size;
+        for (std::size_t place = 0; place < size; ++place) {
+            for (const char special : {',', '"', '\n', '\r'}) {
+                std::string field = plain;
+                field[place] = special;
+                std::string quoted = "\"";
+                for (const char c : field)
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                quoted += '"';
+                out.clear();
+                AppendCsvField(out, field);
+                EXPECT_EQ(out, quoted) << size << " " << place << " " << int{special};
+            }
+        }
+    }
+}
+
 TEST(CsvWriter, writes_records_that_read_back_the_same)
 {
     const std::vector<std::string_view> fields = {"a,b", "\"", "", " x ", "1\r\n2", "plain"};
