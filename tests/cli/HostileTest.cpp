@@ -265,42 +265,6 @@ bool HasFileOpenIn(pid_t pid, const std::string& folder)
     return false;
 }
 
-TEST(Hostile, a_signal_in_the_middle_of_a_batch_leaves_no_file_behind)
-{
-    // No core files from the signals that dump one.
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    std::signal(SIGPIPE, SIG_IGN); // the test's own writes to a pipe whose reader died
-
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGKILL}) {
-        SCOPED_TRACE(strsignal(signal));
-        TemporaryFolder folder;
-        const std::string target = folder.file("out.csv");
-        WriteWholeFile(target, "old\n");
-
-        int pipeToIt = -1;
-        const pid_t pid = StartBatch(target, pipeToIt);
-        std::string rows = WorkedCsv;
-        for (int i = 0; i < 20000; ++i)
-            rows += "30,0,10,10,5\n";
-        EXPECT_EQ(::write(pipeToIt, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!HasFileOpenIn(pid, folder.path()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(HasFileOpenIn(pid, folder.path())) << "the batch never opened its output";
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "the file being written has no name";
-
-        ::kill(pid, signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(pipeToIt);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended by the signal, status " << status;
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "nothing is left behind";
-        EXPECT_EQ(ReadWholeFile(target), "old\n") << "the old file stays as it was";
-    }
-    std::signal(SIGPIPE, SIG_DFL);
-}
-
 // The threads of a process: the entries of its task folder.
 std::size_t ThreadCount(pid_t pid)
 {
@@ -312,37 +276,53 @@ std::size_t ThreadCount(pid_t pid)
     return count;
 }
 
-TEST(Hostile, a_signal_to_a_batch_on_several_threads_leaves_no_file_behind)
+TEST(Hostile, a_signal_in_the_middle_of_a_batch_leaves_no_file_behind)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
-        TemporaryFolder folder;
-        const std::string target = folder.file("out.csv");
-        WriteWholeFile(target, "old\n");
+    // No core files from the signals that dump one.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGPIPE, SIG_IGN); // the test's own writes to a pipe whose reader died
 
-        int pipeToIt = -1;
-        const pid_t pid = StartBatch(target, pipeToIt, "4");
-        // Blocks of rows for the threads, and the pipe left open: the batch
-        // is in the middle of its work, waiting for more, when the signal comes.
-        std::string rows = WorkedCsv;
-        for (int i = 0; i < 40000; ++i)
-            rows += "30,0,10,10,5\n";
-        EXPECT_EQ(::write(pipeToIt, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((!HasFileOpenIn(pid, folder.path()) || ThreadCount(pid) < 5) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(HasFileOpenIn(pid, folder.path())) << "the batch never opened its output";
-        ASSERT_GE(ThreadCount(pid), 5u) << "the batch never started its four threads";
+    const struct Run {
+        std::string jobs;
+        std::size_t threads; // the batch's threads, its main one with them
+        std::vector<int> signals;
+    } runs[] = {
+        {"1", 1, {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGKILL}},
+        // Four threads with blocks of rows, the main one reading on.
+        {"4", 5, {SIGINT, SIGTERM}},
+    };
+    for (const Run& run : runs) {
+        for (const int signal : run.signals) {
+            SCOPED_TRACE("--jobs " + run.jobs + ", " + strsignal(signal));
+            TemporaryFolder folder;
+            const std::string target = folder.file("out.csv");
+            WriteWholeFile(target, "old\n");
 
-        ::kill(pid, signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(pipeToIt);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended by the signal, status " << status;
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "nothing is left behind";
-        EXPECT_EQ(ReadWholeFile(target), "old\n") << "the old file stays as it was";
+            int pipeToIt = -1;
+            const pid_t pid = StartBatch(target, pipeToIt, run.jobs);
+            // The pipe is left open: the batch is in the middle of its
+            // work, waiting for more, when the signal comes.
+            std::string rows = WorkedCsv;
+            for (int i = 0; i < 40000; ++i)
+                rows += "30,0,10,10,5\n";
+            EXPECT_EQ(::write(pipeToIt, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((!HasFileOpenIn(pid, folder.path()) || ThreadCount(pid) < run.threads) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_TRUE(HasFileOpenIn(pid, folder.path())) << "the batch never opened its output";
+            ASSERT_GE(ThreadCount(pid), run.threads) << "the batch never started its threads";
+            EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "the file being written has no name";
+
+            ::kill(pid, signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ::close(pipeToIt);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended by the signal, status " << status;
+            EXPECT_EQ(folder.names(), std::vector<std::string>{"out.csv"}) << "nothing is left behind";
+            EXPECT_EQ(ReadWholeFile(target), "old\n") << "the old file stays as it was";
+        }
     }
     std::signal(SIGPIPE, SIG_DFL);
 }
