@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "DriverSupport.h"
 #include "calculator/Assessment.h"
 #include "calculator/CalculatorRecord.h"
 #include "calculator/Commands.h"
@@ -57,32 +58,10 @@ using lightning::windows::Wide;
 using lightning::win32::CommandId;
 using lightning::win32::ControlId;
 using lightning::win32::RadioItemId;
+using lightning::win32::test::TextOf;
+using lightning::win32::test::WaitFor;
 
 std::string ProgramPath; // lightning-risk.exe, as a Windows path
-
-// Waits for `ready` to hold: the window answers in its own time, so the
-// test waits for what it should do, with a deadline only against a hang.
-bool WaitFor(const std::function<bool()>& ready)
-{
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (!ready()) {
-        if (GetTickCount64() > deadline)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-std::wstring TextOf(HWND window)
-{
-    // WM_GETTEXT, which the system carries between processes.
-    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const auto copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                     reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied));
-    return text;
-}
 
 std::wstring ClassOf(HWND window)
 {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverSupport.h"
 #include "calculator/CalculatorRecord.h"
 #include "calculator/Commands.h"
 #include "calculator/ControlTable.h"
@@ -39,31 +40,12 @@ using lightning::windows::Utf8;
 using lightning::windows::Wide;
 using lightning::win32::ControlId;
 using lightning::win32::RadioItemId;
+using lightning::win32::test::TextOf;
+using lightning::win32::test::WaitFor;
 
 std::string ProgramPath; // lightning-risk.exe, as a Windows path
 
 constexpr wchar_t InternationalKey[] = L"Control Panel\\International";
-
-bool WaitFor(const std::function<bool()>& ready)
-{
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (!ready()) {
-        if (GetTickCount64() > deadline)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-std::wstring TextOf(HWND window)
-{
-    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const auto copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                                     reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied));
-    return text;
-}
 
 // A value of the user's regional settings, or nothing when it is not set.
 std::optional<std::wstring> ReadSetting(const wchar_t* name)
