@@ -253,7 +253,39 @@ LRESULT CALLBACK ListCompletion(HWND field, UINT message, WPARAM wParam, LPARAM 
     return CallWindowProcW(own, field, message, wParam, lParam);
 }
 
+// The size a label takes to show `text` in `font`, as FitLabelToText
+// gives it: measured on a memory DC, so that a label is made at its size
+// rather than made and then sized (under Wine each size change of a window
+// is a few requests to the window server and a look at the displays).
+SIZE LabelSize(HFONT font, const std::wstring& text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {extent.cx, metrics.tmHeight};
+}
+
 } // namespace
+
+RECT CalculatorWindow::labelPlace(const ControlSpec& spec, const RECT& at, HFONT font,
+                                  const std::wstring& text) const
+{
+    const SIZE size = LabelSize(font, text);
+    if (spec.kind != ControlKind::LabeledEdit)
+        return {at.left, at.top, at.left + size.cx, at.top + size.cy};
+    // Left of the edit and centred on it, or above it at its left edge;
+    // the division rounds towards zero, as the Qt window's.
+    const int spacing = scaled(MainWindowSpec().labelSpacing);
+    const bool left = spec.labelPosition == LabelPosition::Left;
+    const int x = left ? at.left - size.cx - spacing : at.left;
+    const int y = left ? at.top + (at.bottom - at.top - size.cy) / 2 : at.top - size.cy - spacing;
+    return {x, y, x + size.cx, y + size.cy};
+}
 
 CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
     : instance_(instance), title_(std::move(title))
@@ -294,7 +326,7 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
 
     makeFonts();
     createControls();
-    placeControls();
+    placeControls(true);
 }
 
 CalculatorWindow::~CalculatorWindow()
@@ -406,14 +438,18 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
     const RECT at = scaled(place);
     HWND control = nullptr;
     switch (spec.kind) {
-    case ControlKind::Label:
-        control = createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, id, spec);
+    case ControlKind::Label: {
+        const HFONT font = spec.font == ControlFont::Bold ? controls_.bold : controls_.regular;
+        control = createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, id, spec,
+                              labelPlace(spec, at, font, Wide(caption)));
         break;
+    }
     case ControlKind::LabeledEdit: {
         ControlSpec labelSpec = spec;
         labelSpec.font = ControlFont::Regular;
         controls_.editLabels[Slot(spec.id)] =
-            createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec);
+            createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec,
+                        labelPlace(spec, at, controls_.regular, Wide(caption)));
         const std::string initial = spec.initialKind == InitialText::ZeroText ? ZeroText(CurrentRegionalMarks())
                                                                               : std::string(spec.initialText);
         control =
@@ -421,7 +457,10 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         break;
     }
     case ControlKind::ComboBox:
-        control = createChild(L"COMBOBOX", {}, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | focusable, 0, id, spec);
+        // Made at its place and with its drop-down's reach: the height a
+        // list is given is its field's and its open list's together.
+        control = createChild(L"COMBOBOX", {}, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | focusable, 0, id, spec,
+                              {at.left, at.top, at.right, at.bottom + scaled(DropDownHeight)});
         if (spec.list != nullptr) {
             for (const FactorItem& item : spec.list->items)
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.text).c_str()));
@@ -478,7 +517,7 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
     controls_.controls[Slot(spec.id)] = control;
 }
 
-void CalculatorWindow::placeControls()
+void CalculatorWindow::placeControls(bool madeInPlace)
 {
     const WindowSpec& window = MainWindowSpec();
     for (const ControlSpec& spec : MainWindowControls()) {
@@ -496,31 +535,26 @@ void CalculatorWindow::placeControls()
             MapWindowPoints(HWND_DESKTOP, controls_.window, reinterpret_cast<POINT*>(&shown), 2);
             return EqualRect(&shown, &wanted) != FALSE;
         };
+        // A label sized to the text it shows now, in its font now.
+        auto placeLabel = [&](HWND label) {
+            const RECT wanted = labelPlace(spec, rect, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)),
+                                           WindowTextOf(label));
+            if (!standsAt(label, wanted))
+                SetWindowPos(label, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                             wanted.bottom - wanted.top, flags);
+        };
         switch (spec.kind) {
         case ControlKind::Label:
-            SetWindowPos(control, nullptr, rect.left, rect.top, 0, 0, flags | SWP_NOSIZE);
-            FitLabelToText(control);
+            placeLabel(control);
             break;
-        case ControlKind::LabeledEdit: {
+        case ControlKind::LabeledEdit:
             if (!standsAt(control, rect))
                 SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
-            HWND label = controls_.editLabels[Slot(spec.id)];
-            FitLabelToText(label);
-            RECT labelRect{};
-            GetWindowRect(label, &labelRect);
-            const int labelWidth = labelRect.right - labelRect.left;
-            const int labelHeight = labelRect.bottom - labelRect.top;
-            const int spacing = scaled(window.labelSpacing);
-            // Left of the edit and centred on it, or above it at its left
-            // edge; the division rounds towards zero, as the Qt window's.
-            const bool left = spec.labelPosition == LabelPosition::Left;
-            const int x = left ? rect.left - labelWidth - spacing : rect.left;
-            const int y = left ? rect.top + (height - labelHeight) / 2 : rect.top - labelHeight - spacing;
-            SetWindowPos(label, nullptr, x, y, 0, 0, flags | SWP_NOSIZE);
+            placeLabel(controls_.editLabels[Slot(spec.id)]);
             break;
-        }
         case ControlKind::ComboBox: {
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height + scaled(DropDownHeight), flags);
+            if (!madeInPlace)
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height + scaled(DropDownHeight), flags);
             // The field's height follows its item height: made the table's.
             // The frame around the item differs between systems and looks,
             // so the height is measured and the item height set again.
@@ -1276,7 +1310,7 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The controls are placed again from the scrolled area's start.
         scrollTo(0, 0);
         makeFonts();
-        placeControls();
+        placeControls(false);
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
