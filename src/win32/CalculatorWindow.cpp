@@ -558,12 +558,18 @@ void CalculatorWindow::placeControls(bool madeInPlace)
             // The field's height follows its item height: made the table's.
             // The frame around the item differs between systems and looks,
             // so the height is measured and the item height set again.
+            // A system that keeps the field's height whatever the item
+            // height (Wine does) is asked once: each asking resizes the
+            // list and its parts.
+            int before = -1;
             for (int tries = 0; tries < 3; ++tries) {
                 RECT shown{};
                 GetWindowRect(control, &shown);
-                const int difference = height - (shown.bottom - shown.top);
-                if (difference == 0)
+                const int now = shown.bottom - shown.top;
+                const int difference = height - now;
+                if (difference == 0 || now == before)
                     break;
+                before = now;
                 const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
                 if (item + difference <= 0)
                     break;
