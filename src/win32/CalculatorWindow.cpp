@@ -303,10 +303,24 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
         throw std::runtime_error("The window class cannot be registered: " + SystemMessage(GetLastError()));
 
     const WindowSpec& spec = MainWindowSpec();
+    // The table's size is the client area's; the frame and the menu bar
+    // add their own. At the window's DPI (dpi_).
+    auto frameAt = [this, &spec] {
+        RECT frame{0, 0, scaled(spec.frame.width), scaled(spec.frame.height)};
+        AdjustWindowRectExForDpi(&frame, WindowStyle, TRUE, 0, dpi_);
+        const int left = scaled(spec.frame.left);
+        const int top = scaled(spec.frame.top);
+        return RECT{left, top, left + frame.right - frame.left, top + frame.bottom - frame.top};
+    };
+    // Made at its place and size for the system's DPI, the window's own on
+    // one monitor, and moved only when the monitor it stands on has another:
+    // under Wine each move of a window is several requests to the window
+    // server.
+    dpi_ = GetDpiForSystem();
+    const RECT made = frameAt();
     HMENU menuBar = MakeMenuBar({});
-    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WindowStyle, spec.frame.left,
-                                  spec.frame.top, spec.frame.width, spec.frame.height, nullptr, menuBar, instance,
-                                  this);
+    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WindowStyle, made.left, made.top,
+                                  made.right - made.left, made.bottom - made.top, nullptr, menuBar, instance, this);
     if (window == nullptr) {
         DestroyMenu(menuBar);
         throw std::runtime_error("The window cannot be made: " + SystemMessage(GetLastError()));
@@ -316,13 +330,12 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
     refreshRecent();
     accelerators_ = MakeAccelerators();
     DragAcceptFiles(window, TRUE);
-    dpi_ = GetDpiForWindow(window);
-    // The table's size is the client area's; the frame and the menu bar
-    // add their own.
-    RECT frame{0, 0, scaled(spec.frame.width), scaled(spec.frame.height)};
-    AdjustWindowRectExForDpi(&frame, WindowStyle, TRUE, 0, dpi_);
-    SetWindowPos(window, nullptr, scaled(spec.frame.left), scaled(spec.frame.top), frame.right - frame.left,
-                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (const UINT dpi = GetDpiForWindow(window); dpi != dpi_) {
+        dpi_ = dpi;
+        const RECT frame = frameAt();
+        SetWindowPos(window, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     makeFonts();
     createControls();
