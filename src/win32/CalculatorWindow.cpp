@@ -253,7 +253,39 @@ LRESULT CALLBACK ListCompletion(HWND field, UINT message, WPARAM wParam, LPARAM 
     return CallWindowProcW(own, field, message, wParam, lParam);
 }
 
+// The size a label takes to show `text` in `font`, as FitLabelToText
+// gives it: measured on a memory DC, so that a label is made at its size
+// rather than made and then sized (under Wine each size change of a window
+// is a few requests to the window server and a look at the displays).
+SIZE LabelSize(HFONT font, const std::wstring& text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {extent.cx, metrics.tmHeight};
+}
+
 } // namespace
+
+RECT CalculatorWindow::labelPlace(const ControlSpec& spec, const RECT& at, HFONT font,
+                                  const std::wstring& text) const
+{
+    const SIZE size = LabelSize(font, text);
+    if (spec.kind != ControlKind::LabeledEdit)
+        return {at.left, at.top, at.left + size.cx, at.top + size.cy};
+    // Left of the edit and centred on it, or above it at its left edge;
+    // the division rounds towards zero, as the Qt window's.
+    const int spacing = scaled(MainWindowSpec().labelSpacing);
+    const bool left = spec.labelPosition == LabelPosition::Left;
+    const int x = left ? at.left - size.cx - spacing : at.left;
+    const int y = left ? at.top + (at.bottom - at.top - size.cy) / 2 : at.top - size.cy - spacing;
+    return {x, y, x + size.cx, y + size.cy};
+}
 
 CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
     : instance_(instance), title_(std::move(title))
@@ -271,10 +303,24 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
         throw std::runtime_error("The window class cannot be registered: " + SystemMessage(GetLastError()));
 
     const WindowSpec& spec = MainWindowSpec();
+    // The table's size is the client area's; the frame and the menu bar
+    // add their own. At the window's DPI (dpi_).
+    auto frameAt = [this, &spec] {
+        RECT frame{0, 0, scaled(spec.frame.width), scaled(spec.frame.height)};
+        AdjustWindowRectExForDpi(&frame, WindowStyle, TRUE, 0, dpi_);
+        const int left = scaled(spec.frame.left);
+        const int top = scaled(spec.frame.top);
+        return RECT{left, top, left + frame.right - frame.left, top + frame.bottom - frame.top};
+    };
+    // Made at its place and size for the system's DPI, the window's own on
+    // one monitor, and moved only when the monitor it stands on has another:
+    // under Wine each move of a window is several requests to the window
+    // server.
+    dpi_ = GetDpiForSystem();
+    const RECT made = frameAt();
     HMENU menuBar = MakeMenuBar({});
-    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WindowStyle, spec.frame.left,
-                                  spec.frame.top, spec.frame.width, spec.frame.height, nullptr, menuBar, instance,
-                                  this);
+    HWND window = CreateWindowExW(0, ClassName, Wide(spec.caption).c_str(), WindowStyle, made.left, made.top,
+                                  made.right - made.left, made.bottom - made.top, nullptr, menuBar, instance, this);
     if (window == nullptr) {
         DestroyMenu(menuBar);
         throw std::runtime_error("The window cannot be made: " + SystemMessage(GetLastError()));
@@ -284,17 +330,16 @@ CalculatorWindow::CalculatorWindow(HINSTANCE instance, std::wstring title)
     refreshRecent();
     accelerators_ = MakeAccelerators();
     DragAcceptFiles(window, TRUE);
-    dpi_ = GetDpiForWindow(window);
-    // The table's size is the client area's; the frame and the menu bar
-    // add their own.
-    RECT frame{0, 0, scaled(spec.frame.width), scaled(spec.frame.height)};
-    AdjustWindowRectExForDpi(&frame, WindowStyle, TRUE, 0, dpi_);
-    SetWindowPos(window, nullptr, scaled(spec.frame.left), scaled(spec.frame.top), frame.right - frame.left,
-                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (const UINT dpi = GetDpiForWindow(window); dpi != dpi_) {
+        dpi_ = dpi;
+        const RECT frame = frameAt();
+        SetWindowPos(window, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     makeFonts();
     createControls();
-    placeControls();
+    placeControls(true);
 }
 
 CalculatorWindow::~CalculatorWindow()
@@ -406,14 +451,18 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
     const RECT at = scaled(place);
     HWND control = nullptr;
     switch (spec.kind) {
-    case ControlKind::Label:
-        control = createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, id, spec);
+    case ControlKind::Label: {
+        const HFONT font = spec.font == ControlFont::Bold ? controls_.bold : controls_.regular;
+        control = createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, id, spec,
+                              labelPlace(spec, at, font, Wide(caption)));
         break;
+    }
     case ControlKind::LabeledEdit: {
         ControlSpec labelSpec = spec;
         labelSpec.font = ControlFont::Regular;
         controls_.editLabels[Slot(spec.id)] =
-            createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec);
+            createChild(L"STATIC", caption, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 0, labelSpec,
+                        labelPlace(spec, at, controls_.regular, Wide(caption)));
         const std::string initial = spec.initialKind == InitialText::ZeroText ? ZeroText(CurrentRegionalMarks())
                                                                               : std::string(spec.initialText);
         control =
@@ -421,7 +470,10 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         break;
     }
     case ControlKind::ComboBox:
-        control = createChild(L"COMBOBOX", {}, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | focusable, 0, id, spec);
+        // Made at its place and with its drop-down's reach: the height a
+        // list is given is its field's and its open list's together.
+        control = createChild(L"COMBOBOX", {}, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | focusable, 0, id, spec,
+                              {at.left, at.top, at.right, at.bottom + scaled(DropDownHeight)});
         if (spec.list != nullptr) {
             for (const FactorItem& item : spec.list->items)
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.text).c_str()));
@@ -478,7 +530,7 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
     controls_.controls[Slot(spec.id)] = control;
 }
 
-void CalculatorWindow::placeControls()
+void CalculatorWindow::placeControls(bool madeInPlace)
 {
     const WindowSpec& window = MainWindowSpec();
     for (const ControlSpec& spec : MainWindowControls()) {
@@ -496,40 +548,41 @@ void CalculatorWindow::placeControls()
             MapWindowPoints(HWND_DESKTOP, controls_.window, reinterpret_cast<POINT*>(&shown), 2);
             return EqualRect(&shown, &wanted) != FALSE;
         };
+        // A label sized to the text it shows now, in its font now.
+        auto placeLabel = [&](HWND label) {
+            const RECT wanted = labelPlace(spec, rect, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)),
+                                           WindowTextOf(label));
+            if (!standsAt(label, wanted))
+                SetWindowPos(label, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                             wanted.bottom - wanted.top, flags);
+        };
         switch (spec.kind) {
         case ControlKind::Label:
-            SetWindowPos(control, nullptr, rect.left, rect.top, 0, 0, flags | SWP_NOSIZE);
-            FitLabelToText(control);
+            placeLabel(control);
             break;
-        case ControlKind::LabeledEdit: {
+        case ControlKind::LabeledEdit:
             if (!standsAt(control, rect))
                 SetWindowPos(control, nullptr, rect.left, rect.top, width, height, flags);
-            HWND label = controls_.editLabels[Slot(spec.id)];
-            FitLabelToText(label);
-            RECT labelRect{};
-            GetWindowRect(label, &labelRect);
-            const int labelWidth = labelRect.right - labelRect.left;
-            const int labelHeight = labelRect.bottom - labelRect.top;
-            const int spacing = scaled(window.labelSpacing);
-            // Left of the edit and centred on it, or above it at its left
-            // edge; the division rounds towards zero, as the Qt window's.
-            const bool left = spec.labelPosition == LabelPosition::Left;
-            const int x = left ? rect.left - labelWidth - spacing : rect.left;
-            const int y = left ? rect.top + (height - labelHeight) / 2 : rect.top - labelHeight - spacing;
-            SetWindowPos(label, nullptr, x, y, 0, 0, flags | SWP_NOSIZE);
+            placeLabel(controls_.editLabels[Slot(spec.id)]);
             break;
-        }
         case ControlKind::ComboBox: {
-            SetWindowPos(control, nullptr, rect.left, rect.top, width, height + scaled(DropDownHeight), flags);
+            if (!madeInPlace)
+                SetWindowPos(control, nullptr, rect.left, rect.top, width, height + scaled(DropDownHeight), flags);
             // The field's height follows its item height: made the table's.
             // The frame around the item differs between systems and looks,
             // so the height is measured and the item height set again.
+            // A system that keeps the field's height whatever the item
+            // height (Wine does) is asked once: each asking resizes the
+            // list and its parts.
+            int before = -1;
             for (int tries = 0; tries < 3; ++tries) {
                 RECT shown{};
                 GetWindowRect(control, &shown);
-                const int difference = height - (shown.bottom - shown.top);
-                if (difference == 0)
+                const int now = shown.bottom - shown.top;
+                const int difference = height - now;
+                if (difference == 0 || now == before)
                     break;
+                before = now;
                 const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
                 if (item + difference <= 0)
                     break;
@@ -1276,7 +1329,7 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The controls are placed again from the scrolled area's start.
         scrollTo(0, 0);
         makeFonts();
-        placeControls();
+        placeControls(false);
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

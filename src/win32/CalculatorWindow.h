@@ -56,7 +56,12 @@ private:
     HWND createChild(const wchar_t* className, const std::string& text, DWORD style, DWORD extendedStyle,
                      int id, const ControlSpec& spec, const RECT& at = {});
     void makeFonts();
-    void placeControls();
+    // `madeInPlace`: the controls were just made where the table puts them
+    // at this dpi, lists with their drop-down's reach.
+    void placeControls(bool madeInPlace);
+    // Where a label stands: a Label at its place, an edit's label beside or
+    // above its edit; sized to its text in its font.
+    RECT labelPlace(const ControlSpec& spec, const RECT& at, HFONT font, const std::wstring& text) const;
     void addHints();
     // Scroll bars when the client area is smaller than the controls' area.
     void updateScrollBars();
