@@ -142,15 +142,6 @@ LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     return CallWindowProcW(StatusBarProcedure, bar, message, wParam, lParam);
 }
 
-std::wstring WindowTextOf(HWND control)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
-}
-
 std::wstring ItemText(HWND box, int item)
 {
     const auto length = SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
@@ -168,7 +159,7 @@ std::wstring ItemText(HWND box, int item)
 void ShowUnlisted(HWND box, HWND field, const std::wstring& text, std::size_t cursor)
 {
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    if (WindowTextOf(field) != text)
+    if (WindowText(field) != text)
         SetWindowTextW(field, text.c_str());
     SendMessageW(field, EM_SETSEL, cursor, static_cast<LPARAM>(cursor));
 }
@@ -196,7 +187,7 @@ bool CutSelection(HWND field, std::wstring& text, std::size_t& cursor)
 // item, none is chosen and the field keeps what was typed.
 void TypeIntoList(HWND box, HWND field, wchar_t typed)
 {
-    std::wstring text = WindowTextOf(field);
+    std::wstring text = WindowText(field);
     std::size_t cursor = 0;
     CutSelection(field, text, cursor);
     text.insert(cursor, 1, typed);
@@ -207,7 +198,7 @@ void TypeIntoList(HWND box, HWND field, wchar_t typed)
         if (itemText.compare(0, text.size(), text) != 0 || itemText.size() < text.size())
             continue;
         SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-        if (WindowTextOf(field) != itemText)
+        if (WindowText(field) != itemText)
             SetWindowTextW(field, itemText.c_str());
         SendMessageW(field, EM_SETSEL, itemText.size(), static_cast<LPARAM>(text.size()));
         return;
@@ -219,7 +210,7 @@ void TypeIntoList(HWND box, HWND field, wchar_t typed)
 // leaves no item chosen, as in the Linux window.
 void BackspaceInList(HWND box, HWND field)
 {
-    std::wstring text = WindowTextOf(field);
+    std::wstring text = WindowText(field);
     std::size_t cursor = 0;
     if (!CutSelection(field, text, cursor) && cursor > 0) {
         --cursor;
@@ -551,7 +542,7 @@ void CalculatorWindow::placeControls(bool madeInPlace)
         // A label sized to the text it shows now, in its font now.
         auto placeLabel = [&](HWND label) {
             const RECT wanted = labelPlace(spec, rect, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)),
-                                           WindowTextOf(label));
+                                           WindowText(label));
             if (!standsAt(label, wanted))
                 SetWindowPos(label, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
                              wanted.bottom - wanted.top, flags);

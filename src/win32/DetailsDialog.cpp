@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/windows/WideText.h"
+#include "win32/Win32CalculatorFace.h"
 
 namespace lightning::win32 {
 
@@ -60,15 +61,6 @@ std::wstring WithSystemLineEnds(const std::string& text)
         wide += c;
     }
     return wide;
-}
-
-std::wstring TextOf(HWND control)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
 }
 
 // One line: each line break (CR, LF or both) is a blank.
@@ -171,9 +163,11 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             auto* session = reinterpret_cast<Session*>(GetWindowLongPtrW(dialog, DWLP_USER));
-            for (std::size_t i = 0; i < Rows.size(); ++i)
-                session->details->*Rows[i].value = OneLine(TextOf(GetDlgItem(dialog, FirstEditId + static_cast<int>(i))));
-            session->details->notes = NotesText(TextOf(GetDlgItem(dialog, NotesId)));
+            for (std::size_t i = 0; i < Rows.size(); ++i) {
+                HWND field = GetDlgItem(dialog, FirstEditId + static_cast<int>(i));
+                session->details->*Rows[i].value = OneLine(WindowText(field));
+            }
+            session->details->notes = NotesText(WindowText(GetDlgItem(dialog, NotesId)));
             EndDialog(dialog, IDOK);
             return TRUE;
         }
