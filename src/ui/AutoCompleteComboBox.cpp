@@ -29,7 +29,8 @@ AutoCompleteComboBox::AutoCompleteComboBox(QWidget* parent) : QComboBox(parent)
     // time the list opens (or a screen reader asks for them), as for a list
     // that is not editable. The field comes with a completer that has no
     // model, so that the list does not build one over its items only for it
-    // to be dropped: completing is this class's own. Dropping it deletes it.
+    // to be dropped: completing is this class's own. Dropped, it stays the
+    // field's child and goes with it.
     auto* field = new QLineEdit(this);
     auto* unused = new QCompleter(field);
     unused->setCompletionMode(QCompleter::InlineCompletion);
