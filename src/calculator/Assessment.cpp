@@ -1,5 +1,6 @@
 #include "calculator/Assessment.h"
 
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "model/FactorTables.h"
 #include "numtext/ReadDecimalText.h"
 #include "platform/Descriptors.h"
+#include "platform/FileIdentity.h"
+#include "platform/WholeFile.h"
 
 namespace lightning {
 
@@ -372,6 +375,32 @@ Assessment ReadAssessmentFile(const std::string& path)
     } catch (const AssessmentError& error) {
         throw AssessmentError(path + ": " + error.what());
     }
+}
+
+Assessment ReadRegularAssessmentFile(const std::string& path)
+{
+    std::string text;
+    try {
+        text = ReadRegularFile(path, MaxAssessmentBytes);
+    } catch (const FileReadError& error) {
+        throw AssessmentError(path + ": cannot be read: " + error.what());
+    }
+    try {
+        return ReadAssessment(text);
+    } catch (const AssessmentError& error) {
+        throw AssessmentError(path + ": " + error.what());
+    }
+}
+
+void RefuseIrregularTarget(const std::string& path)
+{
+    // The name is UTF-8 on every system: as char8_t, the library takes it
+    // so on Windows too, not in the ANSI code page.
+    std::error_code error;
+    const std::u8string name(path.begin(), path.end());
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(name), error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw WholeFileError("cannot write \"" + path + "\": is not a regular file");
 }
 
 CalculatorRecord InputsUnder(const Assessment& assessment, const RegionalMarks& marks)

@@ -66,6 +66,17 @@ Assessment ReadAssessment(std::string_view json);
 // file that cannot be read.
 Assessment ReadAssessmentFile(const std::string& path);
 
+// The assessment in the regular file at `path`, as a window opens one: a
+// FIFO, device or folder is refused at once, never waited on, so that a
+// window cannot hang on a name that is no file. Throws AssessmentError
+// "PATH: REASON".
+Assessment ReadRegularAssessmentFile(const std::string& path);
+
+// Throws WholeFileError when `path` names something that is there and is
+// no regular file (through links): a FIFO, a device, a folder. A window
+// writes files only; a FIFO opened for writing would wait for a reader.
+void RefuseIrregularTarget(const std::string& path);
+
 // The inputs as they read under `marks`: in each text that is a number
 // under the assessment's decimal mark, that mark becomes the new one ("2,5"
 // saved under "," is "2.5" under "."); a text that is no number stays as

@@ -97,29 +97,6 @@ bool EditDetails(QWidget* parent, AssessmentDetails& details)
 
 } // namespace
 
-Assessment ReadRegularAssessmentFile(const std::string& path)
-{
-    std::string text;
-    try {
-        text = ReadRegularFile(path, MaxAssessmentBytes);
-    } catch (const FileReadError& error) {
-        throw AssessmentError(path + ": cannot be read: " + error.what());
-    }
-    try {
-        return ReadAssessment(text);
-    } catch (const AssessmentError& error) {
-        throw AssessmentError(path + ": " + error.what());
-    }
-}
-
-void RefuseIrregularTarget(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw WholeFileError("cannot write \"" + path + "\": is not a regular file");
-}
-
 AssessmentActions::AssessmentActions(QWidget* window, CalculatorFace& face, std::function<void()> computeRisks)
     : QObject(window), window_(window), face_(face), computeRisks_(std::move(computeRisks)), changes_(face)
 {

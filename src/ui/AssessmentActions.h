@@ -17,17 +17,6 @@ class QWidget;
 
 namespace lightning {
 
-// The assessment in the regular file at `path`, as the window opens one: a
-// FIFO, device or folder is refused at once, never waited on, so that the
-// window cannot hang on a name that is no file. Throws AssessmentError
-// "PATH: REASON".
-Assessment ReadRegularAssessmentFile(const std::string& path);
-
-// Throws WholeFileError when `path` names something that is there and is
-// no regular file (through links): a FIFO, a device, a folder. The window
-// writes files only; a FIFO opened for writing would wait for a reader.
-void RefuseIrregularTarget(const std::string& path);
-
 // What the window offers beyond its layout, from its menus, keys and
 // context menu: open and save the assessment file, edit its details, copy
 // the results as the command line's compute text, export and print the

@@ -1,48 +1,13 @@
 #include "win32/AssessmentFile.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "calculator/RunListing.h"
 #include "numtext/RegionalMarks.h"
-#include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "report/ReportData.h"
 #include "report/ReportDocument.h"
 #include "report/ReportWriters.h"
 
 namespace lightning::win32 {
-
-namespace {
-
-// A file of at most an assessment's size, read whole; the path in the
-// message of a file that cannot be read or is no assessment.
-Assessment ReadRegularAssessmentFile(const std::string& path)
-{
-    std::string text;
-    try {
-        text = ReadRegularFile(path, MaxAssessmentBytes);
-    } catch (const FileReadError& error) {
-        throw AssessmentError(path + ": cannot be read: " + error.what());
-    }
-    try {
-        return ReadAssessment(text);
-    } catch (const AssessmentError& error) {
-        throw AssessmentError(path + ": " + error.what());
-    }
-}
-
-// A folder or device is never replaced by a file.
-void RefuseIrregularTarget(const std::string& path)
-{
-    std::error_code error;
-    const std::u8string name(path.begin(), path.end());
-    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(name), error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw WholeFileError("cannot write \"" + path + "\": is not a regular file");
-}
-
-} // namespace
 
 bool AssessmentFile::open(const std::string& path)
 {
