@@ -70,6 +70,27 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+// A visible top-level window of `thread` of the class `className` (a class
+// name is the same in any letter case), or none.
+HWND ShownWindowOfClass(DWORD thread, const wchar_t* className)
+{
+    struct Search {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } search{className};
+    EnumThreadWindows(
+        thread,
+        [](HWND candidate, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            if (lstrcmpiW(ClassOf(candidate).c_str(), search.className) != 0 || !IsWindowVisible(candidate))
+                return TRUE;
+            search.found = candidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A control's place in its window's client area.
 Place PlaceOf(HWND control, HWND window)
 {
@@ -185,18 +206,7 @@ protected:
     // The error dialog: a visible dialog-class window of the program's thread.
     static HWND errorDialog()
     {
-        HWND found = nullptr;
-        EnumThreadWindows(
-            process_.dwThreadId,
-            [](HWND candidate, LPARAM result) -> BOOL {
-                if (ClassOf(candidate) == L"#32770" && IsWindowVisible(candidate)) {
-                    *reinterpret_cast<HWND*>(result) = candidate;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
+        return ShownWindowOfClass(process_.dwThreadId, L"#32770");
     }
 
     static std::string dialogMessage(HWND dialog)
@@ -352,18 +362,7 @@ TEST_F(WindowDriverTest, TheMouseOverAControlShowsItsHint)
 {
     // The tool tip window is the window's thread's, of the system's class.
     const auto shownTip = [] {
-        HWND found = nullptr;
-        EnumThreadWindows(
-            process_.dwThreadId,
-            [](HWND candidate, LPARAM result) -> BOOL {
-                if (lstrcmpiW(ClassOf(candidate).c_str(), TOOLTIPS_CLASSW) == 0 && IsWindowVisible(candidate)) {
-                    *reinterpret_cast<HWND*>(result) = candidate;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
+        return ShownWindowOfClass(process_.dwThreadId, TOOLTIPS_CLASSW);
     };
     const auto moveTo = [](POINT at) {
         const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
@@ -596,17 +595,7 @@ protected:
         ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &process_));
         ASSERT_TRUE(WaitFor([this] {
-            window_ = nullptr;
-            EnumThreadWindows(
-                process_.dwThreadId,
-                [](HWND candidate, LPARAM result) -> BOOL {
-                    if (ClassOf(candidate) == L"LightningRiskWindow" && IsWindowVisible(candidate)) {
-                        *reinterpret_cast<HWND*>(result) = candidate;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&window_));
+            window_ = ShownWindowOfClass(process_.dwThreadId, L"LightningRiskWindow");
             return window_ != nullptr;
         })) << "the window never showed";
     }
@@ -674,17 +663,7 @@ protected:
     {
         HWND found = nullptr;
         WaitFor([&] {
-            found = nullptr;
-            EnumThreadWindows(
-                process_.dwThreadId,
-                [](HWND candidate, LPARAM result) -> BOOL {
-                    if (ClassOf(candidate) == L"#32770" && IsWindowVisible(candidate)) {
-                        *reinterpret_cast<HWND*>(result) = candidate;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&found));
+            found = ShownWindowOfClass(process_.dwThreadId, L"#32770");
             return found != nullptr;
         });
         return found;
@@ -1113,18 +1092,7 @@ TEST_F(WindowFileTest, TheContextMenuOpensOnTheClientAreaAndFromTheMenuKey)
     start();
     // The system's popup menus are of the class "#32768".
     const auto popup = [this] {
-        HWND found = nullptr;
-        EnumThreadWindows(
-            process_.dwThreadId,
-            [](HWND candidate, LPARAM result) -> BOOL {
-                if (ClassOf(candidate) == L"#32768" && IsWindowVisible(candidate)) {
-                    *reinterpret_cast<HWND*>(result) = candidate;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
+        return ShownWindowOfClass(process_.dwThreadId, L"#32768");
     };
     ASSERT_EQ(popup(), nullptr);
     // A right click on the client area outside the controls, as the system
