@@ -40,6 +40,7 @@ using lightning::windows::Utf8;
 using lightning::windows::Wide;
 using lightning::win32::ControlId;
 using lightning::win32::RadioItemId;
+using lightning::win32::test::PanelText;
 using lightning::win32::test::TextOf;
 using lightning::win32::test::WaitFor;
 
@@ -115,29 +116,9 @@ public:
     bool shown() const { return started_ && window_ != nullptr; }
     HWND control(Field field) const { return GetDlgItem(window_, ControlId(field)); }
 
-    // A status panel's text, read through a buffer in the window's
-    // process: SB_GETTEXT writes where its pointer points, in the
-    // receiver's memory.
     std::string panelText(int panel) const
     {
-        HWND bar = control(Field::StatusBar);
-        HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                                    process_.dwProcessId);
-        if (target == nullptr)
-            return "(cannot open the window's process)";
-        constexpr std::size_t capacity = 1024;
-        void* remote = VirtualAllocEx(target, nullptr, capacity * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE);
-        std::wstring text(capacity, L'\0');
-        if (remote != nullptr) {
-            const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0));
-            SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote));
-            SIZE_T read = 0;
-            ReadProcessMemory(target, remote, text.data(), capacity * sizeof(wchar_t), &read);
-            text.resize(std::min<std::size_t>(length, capacity - 1));
-            VirtualFreeEx(target, remote, 0, MEM_RELEASE);
-        }
-        CloseHandle(target);
-        return Utf8(text);
+        return PanelText(control(Field::StatusBar), process_.dwProcessId, panel);
     }
 
     void type(TextField field, const std::string& text, CalculatorRecord& record) const
