@@ -8,6 +8,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDialog.h"
 #include "model/Errors.h"
+#include "ui/BuiltInPictureStyle.h"
 #include "ui/CommandFailedEvent.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
@@ -22,6 +23,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // them.
     setApplicationName(title_);
     setWindowIcon(ApplicationIcon());
+    // The desktop's style, which draws the same but reads its own pictures
+    // without loading every image plug-in first.
+    setStyle(new BuiltInPictureStyle(style()));
     setQuitOnLastWindowClosed(true);
     presenter_ = [this](const std::string& message) { ShowErrorDialog(message, title_, activeWindow()); };
 }
