@@ -1,5 +1,6 @@
 #include "ui/BuiltInPictureStyle.h"
 
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QIconEngine>
 #include <QImageReader>
@@ -23,9 +24,14 @@ class IconOnFirstUse : public QIconEngine {
 public:
     IconOnFirstUse(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
 
+    // The icon places itself in `rect` already: asked to paint again, it
+    // would place itself once more, one pixel off where its best size is
+    // not that of `rect`. Painted as a picture engine paints.
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const QPaintDevice* device = painter->device();
+        const qreal scale = device != nullptr ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, icon().pixmap(rect.size(), scale, mode, state));
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
