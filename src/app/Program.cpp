@@ -15,7 +15,7 @@
 
 #include "Version.h"
 #include "app/Application.h"
-#include "app/FontConfigurationWarmUp.h"
+#include "app/StartupWarmUp.h"
 #include "app/WindowSystemCheck.h"
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
@@ -218,9 +218,10 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
         break;
     }
 
-    // The fonts' configuration is read beside the start-up, on a thread
-    // started before the floating-point environment is set for this one.
-    FontConfigurationWarmUp fonts;
+    // The fonts' configuration and the session bus, made ready beside the
+    // start-up on a thread started before the floating-point environment
+    // is set for this one.
+    StartupWarmUp warmUp;
     // 1. The floating-point environment. The faults it leaves unmasked are
     //    turned into errors by the checked arithmetic, so there is nothing
     //    further to install for that.
@@ -237,9 +238,9 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
     check.reset();
     try {
         // 4. The window, from its layout; being the only one, it is the
-        //    main window, and closing it ends the loop. Its first label
-        //    needs the fonts.
-        fonts.wait();
+        //    main window, and closing it ends the loop. Its first widgets
+        //    need the fonts and the session bus.
+        warmUp.wait();
         MainWindow window;
         window.show();
         // `lightning-risk FILE`: the assessment opens once the loop runs,
