@@ -6,11 +6,13 @@
 // prints "<mode> <milliseconds from launch to first paint> <peak RSS in KiB>
 // <milliseconds of processor time, user and system, until then>" once the
 // window has painted, and closes it. On a machine shared with other jobs
-// the processor time moves less than the time on the clock.
+// the processor time moves less than the time on the clock. Tests use the
+// watch alone, to look at a process once its window has painted.
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -30,15 +32,18 @@ inline long long NowNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Reports once the window has painted for the first time, then closes it.
-class FirstPaint : public QObject {
+// Calls `painted` once, after the window has painted for the first time
+// (the whole window, flushed).
+class FirstPaintWatch : public QObject {
 public:
-    FirstPaint(QWidget* window, std::string mode) : window_(window), mode_(std::move(mode))
+    FirstPaintWatch(QWidget* window, std::function<void()> painted) : window_(window), painted_(std::move(painted))
     {
         qApp->installEventFilter(this);
     }
 
 protected:
+    QWidget* window() const { return window_; }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The first paint of any part of the window: its children may cover
@@ -47,9 +52,23 @@ protected:
         if (event->type() == QEvent::Paint && !seen_ && widget != nullptr && widget->window() == window_) {
             seen_ = true;
             // After the paint has been handled and flushed.
-            QTimer::singleShot(0, window_, [this] { report(); });
+            QTimer::singleShot(0, window_, painted_);
         }
         return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> painted_;
+    bool seen_ = false;
+};
+
+// Reports once the window has painted for the first time, then closes it.
+class FirstPaint : public FirstPaintWatch {
+public:
+    FirstPaint(QWidget* window, std::string mode)
+        : FirstPaintWatch(window, [this] { report(); }), mode_(std::move(mode))
+    {
     }
 
 private:
@@ -64,12 +83,10 @@ private:
                     launch > 0 ? static_cast<double>(NowNs() - launch) / 1e6 : -1.0, usage.ru_maxrss,
                     ms(usage.ru_utime) + ms(usage.ru_stime));
         std::fflush(stdout);
-        window_->close();
+        window()->close();
     }
 
-    QWidget* window_;
     std::string mode_;
-    bool seen_ = false;
 };
 
 } // namespace lightning::probe

@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
 #include <QBuffer>
-#include <QEvent>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
+#include "FirstPaint.h"
 #include "app/Program.h"
 #include "ui/MainWindow.h"
 
@@ -37,52 +37,30 @@ int MappedImagePlugins()
     return static_cast<int>(plugins.size());
 }
 
-// Reports once the window has painted, then closes it.
-class FirstPaintReport : public QObject {
-public:
-    explicit FirstPaintReport(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && !seen_ && widget != nullptr && widget->window() == window_) {
-            seen_ = true;
-            // Once the whole window has painted.
-            QTimer::singleShot(0, window_, [this] { report(); });
-        }
-        return false;
-    }
-
-private:
-    void report()
-    {
-        std::printf("painted: %d\n", MappedImagePlugins());
-        // An image read with its format left to be found: what loads the
-        // plug-ins, so that the count above can be seen to count them.
-        QByteArray png;
-        QBuffer buffer(&png);
-        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
-        const bool read = !QImage::fromData(png).isNull();
-        std::printf("read: %d %d\n", read ? 1 : 0, MappedImagePlugins());
-        std::fflush(stdout);
-        window_->windowHandle()->close();
-    }
-
-    QWidget* window_;
-    bool seen_ = false;
-};
+// Once the window has painted: the plug-ins mapped then, and after an
+// image is read with its format left to be found, which loads them, so
+// that the count can be seen to count them. Then the window closes.
+void Report(QWidget& window)
+{
+    std::printf("painted: %d\n", MappedImagePlugins());
+    QByteArray png;
+    QBuffer buffer(&png);
+    QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    const bool read = !QImage::fromData(png).isNull();
+    std::printf("read: %d %d\n", read ? 1 : 0, MappedImagePlugins());
+    std::fflush(stdout);
+    window.windowHandle()->close();
+}
 
 int ChildMain(int argc, char** argv)
 {
-    FirstPaintReport* report = nullptr;
+    std::unique_ptr<lightning::probe::FirstPaintWatch> watch;
+    // The program sees only its own name, as when started bare.
     int programArgc = 1;
-    const int code = lightning::RunProgram(programArgc, argv, [&](lightning::MainWindow& window) {
-        report = new FirstPaintReport(&window);
-    });
-    delete report;
     (void)argc;
-    return code;
+    return lightning::RunProgram(programArgc, argv, [&](lightning::MainWindow& window) {
+        watch = std::make_unique<lightning::probe::FirstPaintWatch>(&window, [&window] { Report(window); });
+    });
 }
 
 } // namespace
