@@ -163,12 +163,20 @@ def main():
         print("same bytes: wine is not installed", file=sys.stderr)
         return 2
     runs = table()
+    # Wine keeps the regional settings in the prefix's registry, one for
+    # all its programs, and a program started under another locale than
+    # the last one rewrites them as it starts: a run under a locale of its
+    # own, among others running at once, read another run's marks. Those
+    # runs go one at a time, after the others and with no other beside them.
+    together = [r for r in runs if r[3] is None]
+    alone = [r for r in runs if r[3] is not None]
     differing = 0
     with tempfile.TemporaryDirectory() as scratch, concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         futures = [(r, pool.submit(run, linux, [], *r, scratch), pool.submit(run, windows, [wine], *r, scratch))
-                   for r in runs]
-        for (name, arguments, _, _, _), on_linux, on_windows in futures:
-            a, b = on_linux.result(), on_windows.result()
+                   for r in together]
+        done = [(r, on_linux.result(), on_windows.result()) for r, on_linux, on_windows in futures]
+        done += [(r, run(linux, [], *r, scratch), run(windows, [wine], *r, scratch)) for r in alone]
+        for (name, arguments, _, _, _), a, b in done:
             problems = []
             if a["code"] != b["code"]:
                 problems.append(f"exit code: Linux {a['code']}, Windows {b['code']}")
