@@ -52,12 +52,11 @@ void Report(QWidget& window)
     window.windowHandle()->close();
 }
 
-int ChildMain(int argc, char** argv)
+int ChildMain(char** argv)
 {
     std::unique_ptr<lightning::probe::FirstPaintWatch> watch;
     // The program sees only its own name, as when started bare.
     int programArgc = 1;
-    (void)argc;
     return lightning::RunProgram(programArgc, argv, [&](lightning::MainWindow& window) {
         watch = std::make_unique<lightning::probe::FirstPaintWatch>(&window, [&window] { Report(window); });
     });
@@ -92,7 +91,7 @@ private slots:
 int main(int argc, char** argv)
 {
     if (std::getenv(ChildVariable) != nullptr)
-        return ChildMain(argc, argv);
+        return ChildMain(argv);
     QCoreApplication application(argc, argv);
     StartupLoadsTest test;
     return QTest::qExec(&test, argc, argv);
