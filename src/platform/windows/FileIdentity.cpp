@@ -147,6 +147,15 @@ bool SameFileAsDescriptor(const std::string& path, int fd)
     return SameIdentity(named, IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd))));
 }
 
+bool SameFileDescriptors(int a, int b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    const Identity first = IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(a)));
+    const Identity second = IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(b)));
+    return first.regular && second.regular && SameIdentity(first, second);
+}
+
 std::string FollowLinks(const std::string& path)
 {
     return path;
