@@ -73,6 +73,7 @@ public:
     // The size of a regular file, for progress; -1 for anything else.
     long long size() const { return size_; }
     long long position() const { return position_; }
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

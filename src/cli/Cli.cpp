@@ -391,6 +391,9 @@ bool IsTheInput(const std::string& output, const Options& options, const Console
                                 : ReplacesInput(output, options.input);
 }
 
+constexpr const char* InputIsStandardOutput =
+    "batch: the output (standard output) is the input file, which writing it would replace; name another file";
+
 // Refuses, before anything is read or written, a command whose standard
 // output is a regular file it reads: "batch in.csv >> in.csv" would read
 // its own rows back and write them again until the disk is full, and a
@@ -405,9 +408,7 @@ void RefuseReadingStandardOutput(const Options& options, const Console& console)
     if (options.command == Command::Batch &&
         (options.input == "-" ? SameFileDescriptors(console.inDescriptor, out)
                               : SameFileAsDescriptor(options.input, out)))
-        throw UsageError(command +
-                         ": the output (standard output) is the input file, which writing it would replace; "
-                         "name another file");
+        throw UsageError(InputIsStandardOutput);
     if (!options.from.empty() && SameFileAsDescriptor(options.from, out))
         throw UsageError(command +
                          ": the output (standard output) is the --from file, which writing it would replace; "
@@ -541,8 +542,13 @@ ExitCode Report(const Options& options, const RegionalMarks& marks, ByteSink& ou
 ExitCode Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Console& console)
 {
     std::unique_ptr<InputFile> file;
-    if (options.input != "-")
+    if (options.input != "-") {
         file = std::make_unique<InputFile>(options.input);
+        // Once more on what was opened, before it is read: the name may
+        // have been given to another file since it was looked at.
+        if (options.output == "-" && SameFileDescriptors(file->descriptor(), console.outDescriptor))
+            throw UsageError(InputIsStandardOutput);
+    }
     ByteSource& source = file ? static_cast<ByteSource&>(*file) : console.in;
     const bool showProgress = options.progress && console.errIsTerminal && file && file->size() >= 0;
     ProgressLine progress(console.err, showProgress);
