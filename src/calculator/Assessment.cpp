@@ -1,8 +1,11 @@
 #include "calculator/Assessment.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -199,26 +202,35 @@ void ReadList(const Json& value, const InputField& field, CalculatorRecord& inpu
     inputs.selectItem(field.list, static_cast<int>(item));
 }
 
-// The library's message for a person: without its "[json.exception...]"
-// tag, and with the text it last read cut short, which may be a whole
-// hostile text.
-std::string LibraryMessage(const nlohmann::json::exception& error)
+// Where the parser stopped, as a person finds it in an editor: the line,
+// and the character on it (not the byte: "é" is one), both from 1.
+// `offset` is the parser's count of the bytes it read, the one it stopped
+// at included.
+std::string Position(std::string_view text, std::size_t offset)
 {
-    std::string why = error.what();
-    if (const std::size_t at = why.find("] "); at != std::string::npos)
-        why.erase(0, at + 2);
-    constexpr std::string_view LastRead = "; last read: '";
-    constexpr std::size_t Kept = 32;
-    if (const std::size_t at = why.find(LastRead); at != std::string::npos) {
-        std::size_t end = at + LastRead.size() + Kept;
-        if (end + 1 < why.size()) {
-            // Cut before a character, not inside its UTF-8 sequence.
-            while ((static_cast<unsigned char>(why[end]) & 0xC0) == 0x80)
-                --end;
-            why.replace(end, std::string::npos, "...'");
-        }
-    }
-    return why;
+    const std::size_t at = std::min(offset == 0 ? 0 : offset - 1, text.size());
+    const std::string_view before = text.substr(0, at);
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    const long long line = 1 + std::count(before.begin(), before.end(), '\n');
+    long long column = 1;
+    for (std::size_t i = lineStart; i < at; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ++column;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Why a text is not JSON, in this program's words: the library's own
+// ("syntax error while parsing value - invalid literal; last read: 'no'")
+// name its grammar's terms and quote the file.
+std::string NotJson(std::string_view text, const nlohmann::json::parse_error& error)
+{
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return "not an assessment file (not JSON: it is empty)";
+    // The parser counts the end of the text as one more byte read.
+    if (error.byte > text.size())
+        return "not an assessment file (not JSON: it ends at " + Position(text, text.size() + 1) +
+               " before the JSON does)";
+    return "not an assessment file (not JSON: unexpected text at " + Position(text, error.byte) + ")";
 }
 
 Assessment FromJson(const Json& file)
@@ -335,16 +347,19 @@ Assessment ReadAssessment(std::string_view text)
         try {
             file = Json::parse(text.begin(), text.end());
         } catch (const nlohmann::json::parse_error& error) {
-            throw AssessmentError("not an assessment file (not JSON: " + LibraryMessage(error) + ")");
+            throw AssessmentError(NotJson(text, error));
         } catch (const nlohmann::json::out_of_range&) {
             // The only one parsing throws: a number beyond the largest a
             // double holds, about 1.8e308 either side of zero.
             throw AssessmentError("not an assessment file (a number is too large to read)");
         }
         return FromJson(file);
-    } catch (const nlohmann::json::exception& error) {
-        // No other is known to arise; should one, it is still the file's fault.
-        throw AssessmentError("not an assessment file (" + LibraryMessage(error) + ")");
+    } catch (const nlohmann::json::type_error&) {
+        // None is known to arise: every value's kind is checked before it
+        // is taken. Should one, it is still the file's fault.
+        throw AssessmentError("not an assessment file (a value is not of the kind this program reads)");
+    } catch (const nlohmann::json::exception&) {
+        throw AssessmentError("not an assessment file (it cannot be read as one)");
     }
 }
 

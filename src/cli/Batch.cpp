@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <span>
@@ -211,10 +212,28 @@ public:
     {
     }
 
+    // Empty again, with room for at least `capacity` bytes: a block's
+    // buffer is kept for the next block rather than freed and made again.
+    // Grown in steps of 256 KiB, so that blocks a few bytes longer than any
+    // before do not make every buffer anew, each time leaving a hole in
+    // the heap.
+    void reuse(std::size_t capacity)
+    {
+        size_ = 0;
+        if (capacity > capacity_) {
+            constexpr std::size_t Step = std::size_t{1} << 18;
+            capacity_ = (capacity + Step - 1) / Step * Step;
+            data_.reset(new char[capacity_]);
+        }
+    }
+
     char* room(std::size_t size)
     {
         if (size_ + size > capacity_) {
-            const std::size_t capacity = std::max(size_ + size, 2 * capacity_);
+            // By half, not double: a buffer kept for the next blocks keeps
+            // what it grew to, and one block a little over its estimate
+            // should not leave it twice the size every block needs.
+            const std::size_t capacity = std::max(size_ + size, capacity_ + capacity_ / 2);
             std::unique_ptr<char[]> data(new char[capacity]);
             std::memcpy(data.get(), data_.get(), size_);
             data_ = std::move(data);
@@ -252,13 +271,44 @@ private:
     ByteSource& rest_;
 };
 
-// A block of whole records, and what its rows wrote.
+// A block of whole records, and what its rows wrote. Its two buffers go
+// from block to block: made afresh for each, megabytes at a time on many
+// threads, they left the allocator's heaps more scattered with every block,
+// so that memory grew with the file (at 64 jobs, 140 MB for a million rows
+// and 460 MB for ten million).
 struct RowBlock {
     std::string text;
     std::unique_ptr<GrowingText> out;
     std::vector<std::pair<long long, std::string>> errors; // the line in the block, and the error for a terminal
     long long lines = 0;                                    // the line ends the block holds
     BatchCounts counts;
+};
+
+// The texts of blocks whose rows are computed, for the blocks still to be
+// read: given back by the threads as they finish a block, taken by the
+// reading thread.
+class SpareTexts {
+public:
+    void put(std::string text)
+    {
+        text.clear();
+        std::lock_guard lock(mutex_);
+        texts_.push_back(std::move(text));
+    }
+
+    std::string take()
+    {
+        std::lock_guard lock(mutex_);
+        if (texts_.empty())
+            return {};
+        std::string text = std::move(texts_.back());
+        texts_.pop_back();
+        return text;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
 };
 
 // The most a block grows while it holds no record's end: a record longer
@@ -348,6 +398,12 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
     ends.dropFront(headerEnd);
 
     BatchCounts counts;
+    // The output buffers of blocks written, and the texts of blocks
+    // computed, for the blocks still to be read: no more than are ever in
+    // flight at once. Each buffer is sized here, on the reading thread, so
+    // that they all come from one heap rather than one per thread.
+    std::vector<std::unique_ptr<GrowingText>> spareOuts;
+    SpareTexts spareTexts;
     const auto written = [&](RowBlock& block) {
         out.write(block.out->text());
         std::string message;
@@ -358,6 +414,7 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
         linesBefore += block.lines;
         counts.rows += block.counts.rows;
         counts.failed += block.counts.failed;
+        spareOuts.push_back(std::move(block.out));
         if (progress)
             progress(counts.rows);
     };
@@ -367,23 +424,35 @@ BatchCounts RunBatch(ByteSource& source, ByteSink& out, ByteSink& errors, const 
         OrderedWork<RowBlock> work(settings.jobs, 2 * static_cast<std::size_t>(settings.jobs) + 2,
                                    [&]() -> OrderedWork<RowBlock>::Worker {
             auto window = std::make_shared<CalculatorRecord>(settings.start);
-            return [&settings, &columns, window](RowBlock& block) {
+            return [&settings, &columns, &spareTexts, window](RowBlock& block) {
                 CsvReader reader(block.text, false);
-                // About what a row of figures writes for what it reads.
-                block.out = std::make_unique<GrowingText>(block.text.size() * 8 + 4096);
                 RunRows(
                     reader, *block.out, settings, columns, *window, block.counts,
                     [&](long long line, const std::string& error) { block.errors.emplace_back(line, TerminalText(error)); },
                     [](const BatchCounts&) {});
                 block.lines = reader.line() - 1;
-                block.text = std::string();
+                spareTexts.put(std::move(block.text));
             };
         });
         const auto handOut = [&](std::size_t size) {
             auto block = std::make_unique<RowBlock>();
+            if (spareOuts.empty()) {
+                block->out = std::make_unique<GrowingText>(0);
+                ++counts.buffersMade;
+            } else {
+                block->out = std::move(spareOuts.back());
+                spareOuts.pop_back();
+            }
+            // About what a row of figures writes for what it reads.
+            block->out->reuse(size * 8 + 4096);
             // The block takes the text read, and the little after its last
-            // record goes back: a copy of that, not of the block.
+            // record goes back, into a spare text's memory: a copy of that,
+            // not of the block.
             block->text = std::move(pending);
+            pending = spareTexts.take();
+            // Room for the tail and a block read after it from the start:
+            // a text that grew a little at every block would move as often.
+            pending.reserve(std::max(pending.capacity(), 2 * blockBytes));
             pending.assign(block->text, size);
             block->text.resize(size);
             ends.dropFront(size);

@@ -21,6 +21,10 @@ struct BatchSettings {
 struct BatchCounts {
     long long rows = 0;
     long long failed = 0;
+    // With more jobs: the blocks' buffers made, each used again once its
+    // block is written, so no more than the blocks ever in flight at once
+    // (2 jobs + 2) and the one being handed out, however long the file.
+    long long buffersMade = 0;
 };
 
 // Runs Compute Risks once for every row of a CSV text, each on a fresh

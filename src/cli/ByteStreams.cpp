@@ -1,6 +1,7 @@
 #include "cli/ByteStreams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "cli/Quoted.h"
@@ -34,11 +35,15 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name)
 
 std::size_t DescriptorSource::read(char* buffer, std::size_t size)
 {
+    if (closed_)
+        Fail("read", name_, EBADF);
     return ReadSome(fd_, buffer, size, name_);
 }
 
 void DescriptorSink::write(std::string_view bytes)
 {
+    if (closed_)
+        Fail("write", name_, EBADF);
     WriteAll(fd_, bytes, name_);
 }
 

@@ -32,25 +32,32 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
-// An open descriptor, not owned: standard input or output.
+// An open descriptor, not owned: standard input or output. One that was
+// closed when the program started (the null device holds its number) fails
+// every read or write as a closed descriptor does, "Bad file descriptor":
+// a batch that read nothing, or whose results went nowhere, did not run.
 class DescriptorSource final : public ByteSource {
 public:
-    DescriptorSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    DescriptorSource(int fd, std::string name, bool closed = false) : fd_(fd), name_(std::move(name)), closed_(closed)
+    {
+    }
     std::size_t read(char* buffer, std::size_t size) override;
 
 private:
     int fd_;
     std::string name_;
+    bool closed_;
 };
 
 class DescriptorSink final : public ByteSink {
 public:
-    DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    DescriptorSink(int fd, std::string name, bool closed = false) : fd_(fd), name_(std::move(name)), closed_(closed) {}
     void write(std::string_view bytes) override;
 
 private:
     int fd_;
     std::string name_;
+    bool closed_;
 };
 
 // A named file for reading; a directory or a missing file throws FileError
@@ -66,6 +73,7 @@ public:
     // The size of a regular file, for progress; -1 for anything else.
     long long size() const { return size_; }
     long long position() const { return position_; }
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -391,6 +391,30 @@ bool IsTheInput(const std::string& output, const Options& options, const Console
                                 : ReplacesInput(output, options.input);
 }
 
+constexpr const char* InputIsStandardOutput =
+    "batch: the output (standard output) is the input file, which writing it would replace; name another file";
+
+// Refuses, before anything is read or written, a command whose standard
+// output is a regular file it reads: "batch in.csv >> in.csv" would read
+// its own rows back and write them again until the disk is full, and a
+// report appended to its --from file would spoil the assessment. Said as
+// an -o naming that file is: the output is standard output.
+void RefuseReadingStandardOutput(const Options& options, const Console& console)
+{
+    const int out = console.outDescriptor;
+    if (out < 0)
+        return;
+    const std::string command(CommandName(options.command));
+    if (options.command == Command::Batch &&
+        (options.input == "-" ? SameFileDescriptors(console.inDescriptor, out)
+                              : SameFileAsDescriptor(options.input, out)))
+        throw UsageError(InputIsStandardOutput);
+    if (!options.from.empty() && SameFileAsDescriptor(options.from, out))
+        throw UsageError(command +
+                         ": the output (standard output) is the --from file, which writing it would replace; "
+                         "name another file");
+}
+
 // A file a command writes, and what it is to the person who named it.
 struct WrittenFile {
     std::string path;
@@ -518,8 +542,13 @@ ExitCode Report(const Options& options, const RegionalMarks& marks, ByteSink& ou
 ExitCode Batch(const Options& options, const RegionalMarks& marks, ByteSink& out, Console& console)
 {
     std::unique_ptr<InputFile> file;
-    if (options.input != "-")
+    if (options.input != "-") {
         file = std::make_unique<InputFile>(options.input);
+        // Once more on what was opened, before it is read: the name may
+        // have been given to another file since it was looked at.
+        if (options.output == "-" && SameFileDescriptors(file->descriptor(), console.outDescriptor))
+            throw UsageError(InputIsStandardOutput);
+    }
     ByteSource& source = file ? static_cast<ByteSource&>(*file) : console.in;
     const bool showProgress = options.progress && console.errIsTerminal && file && file->size() >= 0;
     ProgressLine progress(console.err, showProgress);
@@ -593,6 +622,8 @@ int RunCli(std::span<const std::string_view> arguments, Console& console)
             throw UsageError("batch: the output " + Quoted(options.output) +
                              " is the input file, which writing it would replace; name another file");
         RefuseClashes(options, written);
+        if (options.output == "-")
+            RefuseReadingStandardOutput(options, console);
 
         // A Markdown report writes its files itself, as one.
         const bool markdown = options.command == Command::Report && options.format == ReportFormat::Markdown;

@@ -14,6 +14,7 @@ struct Console {
     ByteSink& err;
     bool errIsTerminal = false; // a progress line is shown only there
     int inDescriptor = -1;      // what `in` reads, when it is a descriptor
+    int outDescriptor = -1;     // what `out` writes, when it is a descriptor
 };
 
 // Runs the command line on the arguments after the program's name and

@@ -30,6 +30,12 @@ bool SameTarget(const std::string& a, const std::string& b);
 // Whether `path` names the regular file open on descriptor `fd`.
 bool SameFileAsDescriptor(const std::string& path, int fd);
 
+// Whether descriptors `a` and `b` are open on one regular file (device and
+// inode; on Windows the volume's serial number and the file's index), as
+// standard input and output are in "prog < f >> f". A terminal, a pipe or
+// a device on both is never one: each end is its own stream.
+bool SameFileDescriptors(int a, int b);
+
 // The name a write of `path` lands on: `path` with its links followed one
 // after another, each read relative to its own folder, until a name that
 // is no link (or names nothing: the target of a dangling link). Stops after

@@ -119,8 +119,14 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
         const char* message;
     };
     const Case cases[] = {
-        {"", "not an assessment file (not JSON: "},
-        {"{\"format\": 1,", "not an assessment file (not JSON: "},
+        {"", "not an assessment file (not JSON: it is empty)"},
+        {" \r\n\t", "not an assessment file (not JSON: it is empty)"},
+        {"{\"format\": 1,", "not an assessment file (not JSON: it ends at line 1, column 14 before the JSON does)"},
+        {"{\n  \"format\": [1,\n", "not an assessment file (not JSON: it ends at line 3, column 1 before the JSON does)"},
+        {"no", "not an assessment file (not JSON: unexpected text at line 1, column 2)"},
+        {"{\n  \"format\": 1,\n  \u00e9: 2\n}", "not an assessment file (not JSON: unexpected text at line 3, column 3)"},
+        {"{\"Gr\u00fc\u00dfe\": \"x\x01\"}", "not an assessment file (not JSON: unexpected text at line 1, column 13)"},
+        {"{\"a\": \"\xff\"}", "not an assessment file (not JSON: unexpected text at line 1, column 8)"},
         {"[1, 2]", "not an assessment file (not a JSON object)"},
         {"{}", "the file: \"format\" is missing"},
         {with("\"format\": 1", "\"format\": 2"), "format 2 is not one this program reads (it reads format 1)"},
@@ -149,7 +155,7 @@ TEST(Assessment, refuses_a_bad_file_naming_its_fault)
         {with("\"format\": 1", "\"format\": -1e999999"), "not an assessment file (a number is too large to read)"},
         {good + '\0' + "{\"format\": 2}", "not an assessment file (it holds a NUL byte)"},
         {'\0' + good, "not an assessment file (it holds a NUL byte)"},
-        {good + "{}", "not an assessment file (not JSON: "},
+        {"{\"format\": 1}\r\n{}", "not an assessment file (not JSON: unexpected text at line 2, column 1)"},
         {with("\"index\": 1", "\"index\": 0"), "inputs.occupancy.text: is not the text of item 0"},
         {with("\"building\": \"\"", "\"building\": \"a\\nb\""), "details.building: holds a control character"},
         {with("\"computed\": false", "\"computed\": 1"), "computed: is not true or false"},
@@ -210,8 +216,8 @@ TEST(Assessment, refuses_nesting_deeper_than_an_assessment_holds_and_counts_no_b
     }
 }
 
-// The library's own words come without its tag, and without the whole text
-// it last read when that is long.
+// The message is the program's own: where the text stops being JSON, not
+// the library's words nor what it last read, which may be a long text.
 TEST(Assessment, a_message_about_bad_json_carries_no_long_text_of_the_file)
 {
     const std::string longText(100000, 'a');
@@ -223,8 +229,10 @@ TEST(Assessment, a_message_about_bad_json_carries_no_long_text_of_the_file)
         } catch (const AssessmentError& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.rfind("not an assessment file (not JSON: ", 0), 0u) << message;
-            EXPECT_EQ(message.find(longText.substr(0, 64)), std::string::npos) << message;
-            EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
+            EXPECT_NE(message.find(" at line 1, column "), std::string::npos) << message;
+            EXPECT_EQ(message.find("aaaa"), std::string::npos) << message;
+            for (const char* library : {"json.exception", "parse error", "syntax error", "last read", "literal"})
+                EXPECT_EQ(message.find(library), std::string::npos) << message;
         }
     }
 }

@@ -139,6 +139,8 @@ TEST(AssessmentFile, a_hostile_file_is_refused_by_name_in_every_command_that_rea
          "{\"format\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
          "not an assessment file (objects and lists nest deeper than 8 levels)"},
         {"a number too large", "{\"format\": 1e999999}", "not an assessment file (a number is too large to read)"},
+        {"not JSON", "{\"format\": no}", "not an assessment file (not JSON: unexpected text at line 1, column 13)"},
+        {"JSON cut short", "{\"format\": 1,\n", "not an assessment file (not JSON: it ends at line 2, column 1 before the JSON does)"},
         {"a NUL after the text", std::string("{\"format\": 7}") + '\0' + "{}",
          "not an assessment file (it holds a NUL byte)"},
     };

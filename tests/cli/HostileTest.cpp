@@ -53,7 +53,7 @@ TEST(Hostile, a_closed_standard_stream_never_becomes_the_output_file)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunProgram(c.arguments, "", {}, {.closed = c.closed, .inputFile = {}});
+        const Outcome outcome = RunProgram(c.arguments, "", {}, {.closed = c.closed, .inputFile = {}, .appendedTo = {}});
         EXPECT_EQ(outcome.code, c.code);
         const std::string written = ReadWholeFile(c.arguments.back());
         EXPECT_EQ(written.substr(0, c.written.size()), c.written) << written;
@@ -61,11 +61,100 @@ TEST(Hostile, a_closed_standard_stream_never_becomes_the_output_file)
         EXPECT_EQ(written.find("lightning-risk-cli:"), std::string::npos) << "no message in the file";
     }
 
-    const Outcome noInput = RunProgram({"batch"}, "", {}, {.closed = {0}, .inputFile = {}});
-    EXPECT_EQ(noInput.code, 2) << "a closed standard input reads as empty";
-    EXPECT_EQ(noInput.err, "lightning-risk-cli: line 1: no header row (the first row names the columns)\n" + UsageHint);
-    EXPECT_EQ(RunProgram({"compute", "--thunder-days", "30"}, "", {}, {.closed = {1}, .inputFile = {}}).code, 1)
-        << "a closed standard output takes the text like /dev/null";
+}
+
+// A closed standard output or input holds the null device, so that no file
+// takes its number; a command whose results would go there, or whose rows
+// would come from there, fails as a write to /dev/full does. An -o file
+// needs no standard output, and a closed standard error only loses the
+// messages: the exit code still tells.
+TEST(Hostile, a_closed_standard_output_or_input_fails_the_command_that_uses_it)
+{
+    TemporaryFolder folder;
+    WriteWholeFile(folder.file("in.csv"), WorkedCsv);
+    const std::string cannotWrite = "lightning-risk-cli: cannot write standard output: Bad file descriptor\n";
+    const std::string cannotRead = "lightning-risk-cli: cannot read standard input: Bad file descriptor\n";
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<int> closed;
+        int code;
+        std::string err;
+    } cases[] = {
+        {"batch", {"batch", folder.file("in.csv")}, {1}, 2, cannotWrite},
+        {"batch on threads", {"batch", folder.file("in.csv"), "--jobs", "4"}, {1}, 2, cannotWrite},
+        {"sweep", WorkedOptions({"sweep", "--height", "5:30:5"}), {1}, 2, cannotWrite},
+        {"compute", WorkedOptions({"compute"}), {1}, 2, cannotWrite},
+        {"compute that fails", {"compute", "--thunder-days", "30", "--width", "x"}, {1}, 2, cannotWrite},
+        {"report", WorkedOptions({"report"}), {1}, 2, cannotWrite},
+        {"help", {"--help"}, {1}, 2, cannotWrite},
+        {"batch reading standard input", {"batch"}, {0}, 2, cannotRead},
+        {"batch reading standard input named -", {"batch", "-", "--jobs", "4"}, {0}, 2, cannotRead},
+        {"batch with -o", {"batch", folder.file("in.csv"), "-o", folder.file("out.csv")}, {1}, 0, ""},
+        {"compute, standard input closed", WorkedOptions({"compute"}), {0}, 0, ""},
+        {"batch, standard error closed", {"batch", folder.file("in.csv")}, {2}, 0, ""},
+        {"batch, every stream closed", {"batch", folder.file("in.csv")}, {0, 1, 2}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunProgram(c.arguments, "", {}, {.closed = c.closed, .inputFile = {}, .appendedTo = {}});
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+// Standard output appended to the file the command reads would feed the
+// command its own output, without end; refused before anything is read or
+// written, as -o naming that file is.
+TEST(Hostile, a_standard_output_that_is_the_file_read_is_refused)
+{
+    TemporaryFolder folder;
+    const std::string csv = folder.file("in.csv"), assessment = folder.file("a.lrisk");
+    WriteWholeFile(csv, WorkedCsv + "30,0,10,x,5\n");
+    ASSERT_EQ(RunProgram(WorkedOptions({"compute", "--save", assessment})).code, 0);
+    const std::string csvBefore = ReadWholeFile(csv), assessmentBefore = ReadWholeFile(assessment);
+    const auto refused = [](const std::string& command, const std::string& what) {
+        return "lightning-risk-cli: " + command + ": the output (standard output) is " + what +
+               ", which writing it would replace; name another file\n" + UsageHint;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string inputFile; // standard input
+        std::string appendedTo;
+        std::string err;
+    } cases[] = {
+        {"batch FILE >> FILE", {"batch", csv, "--jobs", "1"}, "", csv, refused("batch", "the input file")},
+        {"on threads", {"batch", csv, "--jobs", "8"}, "", csv, refused("batch", "the input file")},
+        {"batch - < FILE >> FILE", {"batch", "-", "--jobs", "1"}, csv, csv, refused("batch", "the input file")},
+        {"batch < FILE >> FILE", {"batch", "--jobs", "8"}, csv, csv, refused("batch", "the input file")},
+        {"batch --from FILE >> FILE", {"batch", csv, "--from", assessment}, "", assessment,
+         refused("batch", "the --from file")},
+        {"compute --from FILE >> FILE", {"compute", "--from", assessment}, "", assessment,
+         refused("compute", "the --from file")},
+        {"report --from FILE >> FILE", {"report", "--from", assessment}, "", assessment,
+         refused("report", "the --from file")},
+        {"sweep --from FILE >> FILE", {"sweep", "--from", assessment, "--height", "5:10:5"}, "", assessment,
+         refused("sweep", "the --from file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome =
+            RunProgram(c.arguments, "", {}, {.closed = {}, .inputFile = c.inputFile, .appendedTo = c.appendedTo});
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(ReadWholeFile(csv), csvBefore);
+        EXPECT_EQ(ReadWholeFile(assessment), assessmentBefore);
+    }
+
+    // Another file on standard output is written as ever, and a file read
+    // on standard input with standard output on another is no clash.
+    const std::string other = folder.file("other.csv");
+    WriteWholeFile(other, "");
+    const Outcome appended = RunProgram({"batch", "-"}, "", {}, {.closed = {}, .inputFile = csv, .appendedTo = other});
+    EXPECT_EQ(appended.code, 1) << appended.err;
+    EXPECT_EQ(ReadCsv(ReadWholeFile(other)).size(), 3u);
+    EXPECT_EQ(ReadWholeFile(csv), csvBefore);
 }
 
 TEST(Hostile, marks_that_cannot_give_readable_numbers_are_refused)
@@ -166,7 +255,7 @@ TEST(Hostile, an_output_that_is_the_input_is_refused_and_both_stay_as_they_were)
         SCOPED_TRACE(c.name);
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back("--extra-columns");
-        const Outcome outcome = RunProgram(arguments, "", {}, {.closed = {}, .inputFile = c.inputFile});
+        const Outcome outcome = RunProgram(arguments, "", {}, {.closed = {}, .inputFile = c.inputFile, .appendedTo = {}});
         EXPECT_EQ(outcome.code, 2);
         EXPECT_EQ(outcome.err, "lightning-risk-cli: batch: the output \"" + c.shown +
                                    "\" is the input file, which writing it would replace; name another file\n" +

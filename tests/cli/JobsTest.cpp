@@ -133,6 +133,25 @@ TEST(Jobs, a_batch_on_several_threads_writes_the_bytes_of_one_thread_however_its
     }
 }
 
+// Memory that does not grow with the file: the blocks' buffers are used
+// again from block to block, so that however many blocks a text makes, no
+// more buffers are made than blocks are ever in flight (2 jobs + 2) and the
+// one being handed out. Made
+// afresh for every block, megabytes at a time, they scattered the heaps.
+TEST(Jobs, a_long_batch_makes_no_more_block_buffers_than_are_in_flight)
+{
+    const std::string text = Header + Rows(3000);
+    const Written one = Batch(text, 1, 1 << 18, 1 << 16, false);
+    for (const int jobs : {2, 3, 8}) {
+        SCOPED_TRACE(jobs);
+        const Written many = Batch(text, jobs, 256, 1 << 16, false);
+        ASSERT_EQ(many.out, one.out);
+        EXPECT_EQ(many.counts.rows, 3000);
+        EXPECT_GE(many.counts.buffersMade, 1);
+        EXPECT_LE(many.counts.buffersMade, 2 * jobs + 3) << "of about " << text.size() / 256 << " blocks";
+    }
+}
+
 TEST(Jobs, the_progress_moves_with_the_blocks_written)
 {
     const RegionalMarks marks{".", ","};

@@ -71,7 +71,9 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
 
     lightning::test::windows::ProcessSetup process;
     process.environment = environment;
-    const std::string paths[] = {setup.inputFile.empty() ? inPath : setup.inputFile, outPath, errPath};
+    const std::string paths[] = {setup.inputFile.empty() ? inPath : setup.inputFile,
+                                 setup.appendedTo.empty() ? outPath : setup.appendedTo, errPath};
+    process.append[1] = !setup.appendedTo.empty();
     for (int fd = 0; fd <= 2; ++fd) {
         if (std::find(setup.closed.begin(), setup.closed.end(), fd) == setup.closed.end())
             process.files[fd] = paths[fd];
@@ -80,7 +82,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     }
     Outcome outcome;
     outcome.code = lightning::test::windows::RunAndWait(lightning::test::windows::CliProgram(), arguments, process);
-    outcome.out = ReadWholeFile(outPath);
+    outcome.out = setup.appendedTo.empty() ? ReadWholeFile(outPath) : std::string();
     outcome.err = ReadWholeFile(errPath);
     return outcome;
 }
@@ -119,13 +121,16 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string paths[] = {setup.inputFile.empty() ? inPath : setup.inputFile, outPath, errPath};
+    const std::string paths[] = {setup.inputFile.empty() ? inPath : setup.inputFile,
+                                 setup.appendedTo.empty() ? outPath : setup.appendedTo, errPath};
     for (int fd = 0; fd <= 2; ++fd) {
+        const int flags = fd == 0                                 ? O_RDONLY
+                          : fd == 1 && !setup.appendedTo.empty() ? O_WRONLY | O_APPEND
+                                                                  : O_WRONLY | O_CREAT | O_TRUNC;
         if (std::find(setup.closed.begin(), setup.closed.end(), fd) != setup.closed.end())
             posix_spawn_file_actions_addclose(&actions, fd);
         else
-            posix_spawn_file_actions_addopen(&actions, fd, paths[fd].c_str(),
-                                             fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, fd, paths[fd].c_str(), flags, 0600);
     }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -140,7 +145,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     Outcome outcome;
     // A signal shows as 128 + its number, as a shell would show it.
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = ReadWholeFile(outPath);
+    outcome.out = setup.appendedTo.empty() ? ReadWholeFile(outPath) : std::string();
     outcome.err = ReadWholeFile(errPath);
     return outcome;
 }

@@ -35,6 +35,7 @@ Outcome RunInProcessOnTerminal(const std::vector<std::string>& arguments, const 
 struct ProgramSetup {
     std::vector<int> closed; // standard descriptors left closed (0, 1, 2)
     std::string inputFile;   // read as standard input instead of the input text
+    std::string appendedTo;  // standard output appended to this file (">>"); the outcome's out is then empty
 };
 
 // The built lightning-risk-cli as a program of its own, with `input` as its

@@ -215,7 +215,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         const QString file = QStringLiteral("file");
-        QTest::newRow("not JSON") << file << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON");
+        QTest::newRow("not JSON") << file << QByteArray("hello") << QStringLiteral(": not an assessment file (not JSON: unexpected text at line 1, column 1)");
         QTest::newRow("other format") << file << QByteArray("{\"format\": 3}")
                                       << QStringLiteral(": format 3 is not one this program reads");
         QTest::newRow("no inputs")

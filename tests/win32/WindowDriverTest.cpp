@@ -1112,6 +1112,10 @@ TEST_F(WindowFileTest, ABadFileShowsTheErrorAndChangesNothing)
             message = Utf8(TextOf(child));
     }
     EXPECT_NE(message.find("bad.lrisk"), std::string::npos) << message;
+    // The program's own words, as the command line and the Linux window say them.
+    EXPECT_NE(message.find("not an assessment file (not JSON: it ends at line 1, column 26 before the JSON does)"),
+              std::string::npos)
+        << message;
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
     const CalculatorRecord start = CalculatorRecord::AtStart(lightning::CurrentRegionalMarks());

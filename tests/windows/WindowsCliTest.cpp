@@ -114,7 +114,7 @@ TEST(WindowsProgram, an_output_that_is_the_input_is_refused_however_it_is_spelt)
         SCOPED_TRACE(c.name);
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back("--extra-columns");
-        const Outcome outcome = RunProgram(arguments, "", {}, {.closed = {}, .inputFile = c.inputFile});
+        const Outcome outcome = RunProgram(arguments, "", {}, {.closed = {}, .inputFile = c.inputFile, .appendedTo = {}});
         EXPECT_EQ(outcome.code, 2);
         EXPECT_EQ(outcome.err, "lightning-risk-cli: batch: the output \"" + c.shown +
                                    "\" is the input file, which writing it would replace; name another file\n" +

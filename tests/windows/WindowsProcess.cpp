@@ -129,9 +129,13 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& argum
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                               : CreateFileW(Wide(setup.files[fd]).c_str(), GENERIC_WRITE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
-                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                            setup.append[fd] ? OPEN_EXISTING : CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handles[fd] == INVALID_HANDLE_VALUE)
             Fail("opening " + setup.files[fd]);
+        // As cmd opens ">>": for writing, at the end of what the file holds.
+        if (setup.append[fd] && !SetFilePointerEx(handles[fd], LARGE_INTEGER{}, nullptr, FILE_END))
+            Fail("going to the end of " + setup.files[fd]);
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -28,6 +28,7 @@ std::string CliProgram();
 struct ProcessSetup {
     std::array<std::string, 3> files; // standard input, output, error
     std::array<bool, 3> closed{};     // started without that standard handle
+    std::array<bool, 3> append{};     // an output written after what its file holds (">>")
     std::vector<std::pair<std::string, std::string>> environment; // added or replaced
 };
 

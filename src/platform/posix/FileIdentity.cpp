@@ -55,6 +55,15 @@ bool SameFileAsDescriptor(const std::string& path, int fd)
     return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+bool SameFileDescriptors(int a, int b)
+{
+    struct stat first{}, second{};
+    if (a < 0 || b < 0 || ::fstat(a, &first) != 0 || ::fstat(b, &second) != 0)
+        return false;
+    return S_ISREG(first.st_mode) && S_ISREG(second.st_mode) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     std::string current = path;

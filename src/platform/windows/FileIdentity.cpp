@@ -51,9 +51,21 @@ Identity IdentityOfHandle(HANDLE file)
 {
     Identity identity;
     BY_HANDLE_FILE_INFORMATION information{};
-    if (file == INVALID_HANDLE_VALUE || file == nullptr || GetFileType(file) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(file, &information))
+    if (file == INVALID_HANDLE_VALUE || file == nullptr || GetFileType(file) != FILE_TYPE_DISK)
         return identity;
+    if (!GetFileInformationByHandle(file, &information)) {
+        // A handle opened for writing only (a shell's ">>") may not be
+        // allowed to read the file's attributes; a second handle on the
+        // same file, for its attributes alone, is.
+        const HANDLE attributes =
+            ReOpenFile(file, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        if (attributes == INVALID_HANDLE_VALUE)
+            return identity;
+        const BOOL read = GetFileInformationByHandle(attributes, &information);
+        CloseHandle(attributes);
+        if (!read)
+            return identity;
+    }
     identity.known = true;
     identity.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     identity.volume = information.dwVolumeSerialNumber;
@@ -145,6 +157,15 @@ bool SameFileAsDescriptor(const std::string& path, int fd)
     if (!named.regular)
         return false;
     return SameIdentity(named, IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd))));
+}
+
+bool SameFileDescriptors(int a, int b)
+{
+    if (a < 0 || b < 0)
+        return false;
+    const Identity first = IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(a)));
+    const Identity second = IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(b)));
+    return first.regular && second.regular && SameIdentity(first, second);
 }
 
 std::string FollowLinks(const std::string& path)

@@ -20,10 +20,13 @@ bool IsClosed(int fd) noexcept
 
 } // namespace
 
-void EnsureStandardDescriptors() noexcept
+ClosedAtStart EnsureStandardDescriptors() noexcept
 {
+    ClosedAtStart closed;
+    bool* const flags[] = {&closed.input, &closed.output, &closed.error};
     for (int fd = 0; fd <= 2; ++fd) {
         if (IsClosed(fd)) {
+            *flags[fd] = true;
             // NUL is Windows' /dev/null; read-write serves input and output.
             const int opened = _open("NUL", _O_RDWR | _O_BINARY);
             if (opened >= 0 && opened != fd) {
@@ -36,6 +39,7 @@ void EnsureStandardDescriptors() noexcept
         // change every figure file and CSV the program writes or reads.
         _setmode(fd, _O_BINARY);
     }
+    return closed;
 }
 
 } // namespace lightning
