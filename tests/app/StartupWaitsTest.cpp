@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -93,15 +94,20 @@ private:
 
     // The window's child, with the session bus and the font configuration
     // given; returns its stderr once it has painted and ended.
-    std::optional<QString> runWindow(const QString& bus, const QString& fontFile, const QString& fontPath)
+    std::optional<QString> runWindow(const QString& bus, const QString& fontFile, const QString& fontPath,
+                                     const QString& desktop = QString())
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "FONTCONFIG_FILE", "FONTCONFIG_PATH",
-                                 "FONTCONFIG_SYSROOT", "XDG_RUNTIME_DIR"})
+                                 "FONTCONFIG_SYSROOT", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP", "QT_IM_MODULE"})
             environment.remove(QString::fromLatin1(name));
         environment.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        // The desktop picks the toolkit's theme, which looks on the bus for a
+        // global menu when the menu bar is made.
+        if (!desktop.isEmpty())
+            environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
         if (!fontFile.isEmpty())
             environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontFile);
         if (!fontPath.isEmpty())
@@ -144,14 +150,22 @@ private:
 private slots:
     void initTestCase() { QVERIFY(folder_.isValid()); }
 
+    void a_silent_session_bus_is_left_out_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::newRow("no desktop named") << QString();
+        QTest::newRow("GNOME") << QStringLiteral("GNOME");
+    }
+
     void a_silent_session_bus_is_left_out()
     {
+        QFETCH(QString, desktop);
         // Listens and never accepts: the kernel takes the connection, and
         // nothing ever answers it.
         QLocalServer silent;
         silent.setSocketOptions(QLocalServer::UserAccessOption);
-        QVERIFY(silent.listen(folder_.filePath(QStringLiteral("silent"))));
-        checkOneLine(runWindow(QStringLiteral("unix:path=") + silent.fullServerName(), {}, {}),
+        QVERIFY(silent.listen(folder_.filePath(QStringLiteral("silent-") + (desktop.isEmpty() ? QStringLiteral("none") : desktop))));
+        checkOneLine(runWindow(QStringLiteral("unix:path=") + silent.fullServerName(), {}, {}, desktop),
                      QStringLiteral("did not answer within a second"));
     }
 
@@ -192,6 +206,26 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, says);
         checkOneLine(runWindow(QStringLiteral("unix:path=/dev/null"), file, path), says);
+    }
+
+    // The report reads fonts too, with no window: the same configuration
+    // is left out, and the report is written.
+    void the_report_is_written_with_an_endless_font_configuration()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("FONTCONFIG_PATH"));
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral("/dev/zero"));
+        program.setProcessEnvironment(environment);
+        const QString out = folder_.filePath(QStringLiteral("report.pdf"));
+        program.start(QStringLiteral(LIGHTNING_WINDOW_PROGRAM),
+                      {QStringLiteral("--report"), out, QStringLiteral(LIGHTNING_EXAMPLE_ASSESSMENT)});
+        QVERIFY2(program.waitForFinished(HangBound), "the report was not written within a minute: it waits");
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(err));
+        QVERIFY(QFileInfo(out).size() > 0);
+        const QStringList own = ownLines(err);
+        QVERIFY2(own.size() == 1 && own.front().contains(QStringLiteral("FONTCONFIG_FILE \"/dev/zero\"")), qPrintable(err));
     }
 };
 
