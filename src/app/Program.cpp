@@ -170,7 +170,9 @@ ExitCode WriteReport(char* program, const Request& request)
         return ExitCode::Refused;
     }
     // Nothing is shown: the fonts and the PDF writer need no display. Qt
-    // sees no argument but the program's name.
+    // sees no argument but the program's name. The fonts are read through
+    // fontconfig, whose configuration must be one it can read to its end.
+    KeepFontConfigurationReadable();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
@@ -220,7 +222,7 @@ int RunProgram(int& argc, char** argv, const std::function<void(MainWindow&)>& o
 
     // The fonts' configuration and the session bus, made ready beside the
     // start-up on a thread started before the floating-point environment
-    // is set for this one.
+    // is set for this one; neither can leave the window waiting.
     StartupWarmUp warmUp;
     // 1. The floating-point environment. The faults it leaves unmasked are
     //    turned into errors by the checked arithmetic, so there is nothing
