@@ -449,9 +449,18 @@ std::string WithGeneralValue(std::string_view file, std::string_view key, std::s
             const Line& match = found.matches[k];
             out.replace(match.start, match.end - match.start, k + 1 == found.matches.size() ? line : std::string());
         }
-    } else if (found.general) {
-        out.insert(found.general->end, "\n" + line);
+    } else if (found.general && found.general->end < file.size() &&
+               (file[found.general->end] == '\n' || file[found.general->end] == '\r')) {
+        // The line end the group's line has: a line end of the other kind
+        // right after an escaped one would be taken as part of it.
+        const std::size_t end = found.general->end;
+        const std::string lineEnd =
+            file[end] == '\r' && end + 1 < file.size() && file[end + 1] == '\n' ? "\r\n" : std::string(1, file[end]);
+        out.insert(end, lineEnd + line);
     } else {
+        // No [General] line that ends where a line may follow (one may run
+        // on to the end inside an open quote): a group of its own first,
+        // where a line always starts.
         out.insert(FirstLine(file), "[General]\n" + line + "\n");
     }
     return out;

@@ -335,6 +335,28 @@ private slots:
         QVERIFY(ReadBytes(settings_).starts_with("; kept by hand\n[General]\n"));
     }
 
+    // A list set in a file whose [General] line runs on, in an open quote
+    // or past an escaped line end, is still a line of its own: this
+    // version and QSettings read the new list.
+    void a_list_set_in_any_file_reads_back_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("[General] in an open quote") << QByteArray("[General]\"\nzoom=1\n");
+        QTest::newRow("[General] past an escaped CR") << QByteArray("[general](\\\r\nx=(@Va\\\r\r1\n");
+        QTest::newRow("[General] past an escaped LF") << QByteArray("[General]\\\n\nzoom=1\n");
+        QTest::newRow("CRLF") << QByteArray("[General]\r\nzoom=1\r\n");
+    }
+    void a_list_set_in_any_file_reads_back()
+    {
+        QFETCH(QByteArray, file);
+        WriteBytes(settings_, file.toStdString());
+        RecentFiles::Add("/new.lrisk");
+        RecentFiles::Add("/newer.lrisk");
+        const std::vector<std::string> expected = {"/newer.lrisk", "/new.lrisk"};
+        QCOMPARE(RecentFiles::List(), expected);
+        QCOMPARE(EarlierList(settings_), expected);
+    }
+
     // The whole program, its settings file each thing a dotfile manager or
     // a mistake may leave in its place: it starts, lists, opens a file and
     // quits, and the thing is as it was; a link to a regular file stays a
