@@ -17,37 +17,32 @@ constexpr std::size_t LongestPath = 32767;
 // A list of eight such names, with room to spare; a larger value is no list.
 constexpr DWORD LargestValue = 1 << 20;
 
-// The value's strings, split at their NULs; nothing for a value that is
-// missing, too large or no REG_MULTI_SZ.
-std::vector<std::wstring> ReadStrings()
+// The value's data as wide characters; nothing for a value that is
+// missing, too large or no REG_MULTI_SZ. Its size, asked first, is checked
+// before anything is made for it, and the read is bounded by what was made:
+// a value grown in between fails the read instead of overrunning it.
+std::wstring ReadValue()
 {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, RecentFilesKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return {};
-    std::vector<std::wstring> strings;
+    std::wstring data;
     DWORD type = 0;
     DWORD bytes = 0;
     if (RegQueryValueExW(key, RecentFilesValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
         type == REG_MULTI_SZ && bytes <= LargestValue) {
         // A value written by another program may lack its closing NULs.
-        std::wstring data(bytes / sizeof(wchar_t) + 2, L'\0');
+        data.assign(bytes / sizeof(wchar_t) + 2, L'\0');
         DWORD read = static_cast<DWORD>(data.size() * sizeof(wchar_t));
         if (RegQueryValueExW(key, RecentFilesValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &read) ==
                 ERROR_SUCCESS &&
-            type == REG_MULTI_SZ) {
+            type == REG_MULTI_SZ)
             data.resize(std::min<std::size_t>(read / sizeof(wchar_t), data.size()));
-            std::size_t start = 0;
-            while (start < data.size()) {
-                std::size_t end = data.find(L'\0', start);
-                if (end == std::wstring::npos)
-                    end = data.size();
-                strings.emplace_back(data, start, end - start);
-                start = end + 1;
-            }
-        }
+        else
+            data.clear();
     }
     RegCloseKey(key);
-    return strings;
+    return data;
 }
 
 // Written as one value: the list is replaced whole or not at all.
@@ -86,16 +81,23 @@ std::string Absolute(const std::string& path)
 
 std::vector<std::string> RecentFiles()
 {
+    // Each string in turn, split at its NUL, until eight names are found:
+    // a value of half a million empty strings is never half a million
+    // strings at once.
+    const std::wstring data = ReadValue();
     std::vector<std::string> paths;
-    for (const std::wstring& name : ReadStrings()) {
+    std::size_t start = 0;
+    while (start < data.size() && paths.size() < RecentFilesKept) {
+        std::size_t end = data.find(L'\0', start);
+        if (end == std::wstring::npos)
+            end = data.size();
+        const std::wstring_view name(data.data() + start, end - start);
+        start = end + 1;
         if (name.empty() || name.size() > LongestPath)
             continue;
         std::string path = Utf8(name);
-        if (std::ranges::find(paths, path) != paths.end())
-            continue;
-        paths.push_back(std::move(path));
-        if (paths.size() == RecentFilesKept)
-            break;
+        if (std::ranges::find(paths, path) == paths.end())
+            paths.push_back(std::move(path));
     }
     return paths;
 }

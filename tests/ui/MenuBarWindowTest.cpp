@@ -142,16 +142,16 @@ class MenuBarWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The recent files go to a settings folder of this test's own.
+        // The recent files go to a settings folder of this test's own,
+        // where QSettings (as earlier versions wrote them) finds them too.
         QVERIFY(settings_.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings_.path()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
     }
 
     void init()
     {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("lightning-risk"),
-                  QStringLiteral("lightning-risk"))
-            .clear();
+        QFile::remove(settings_.filePath(QStringLiteral("lightning-risk/lightning-risk.conf")));
         window_ = std::make_unique<MainWindow>();
         QVERIFY(test::ShowActive(*window_));
     }

@@ -1252,6 +1252,12 @@ TEST(RecentFiles, AHostileRegistryValueGivesOnlyNamesOnceAndAtMostEight)
         {"an empty list", REG_MULTI_SZ, std::wstring(), {}},
         {"one string, not a list", REG_SZ, L"C:\\a.lrisk", {}},
         {"binary", REG_BINARY, L"C:\\a.lrisk", {}},
+        // Sizes come from the value itself, never from a count in it: one
+        // larger than any list is no list, and half a million empty names
+        // are passed over one by one to the name after them.
+        {"larger than any list", REG_MULTI_SZ, std::wstring((1 << 19) + 1, L'x'), {}},
+        {"half a million empty names, then one", REG_MULTI_SZ,
+         std::wstring(500000, L'\0') + MultiString({L"C:\\a.lrisk", L"C:\\b.lrisk"}), {"C:\\a.lrisk", "C:\\b.lrisk"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
