@@ -21,6 +21,7 @@ a desktop of its own (own_desktop.py):
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -59,13 +60,34 @@ class ProgramEnded(Exception):
     pass
 
 
+# The events a screen reader listens to: each names a node, which a reader
+# may then ask about, whether or not the tree leads to it.
+EVENTS = ["focus:", "window:", "object:state-changed", "object:children-changed", "object:property-change",
+          "object:text-changed", "object:text-caret-moved", "object:selection-changed",
+          "object:active-descendant-changed"]
+
+
 class Probe:
     """Asks one program's nodes; remembers every wrong answer."""
 
-    def __init__(self, window):
+    def __init__(self, window, listen=False):
         self.window = window
         self.questions = 0
+        self.nodes = 0
         self.wrong = []
+        self.heard = []
+        if listen:
+            self.listener = Atspi.EventListener.new(lambda event: self.heard.append(event.source))
+            for name in EVENTS:
+                self.listener.register(name)
+
+    def heard_sources(self):
+        """The nodes the events heard since the last call named."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        sources, self.heard = self.heard, []
+        return [source for source in sources if source is not None]
 
     def answer(self, what, question):
         """question()'s answer. While the bus errs and the program lives (a
@@ -102,14 +124,25 @@ class Probe:
         return self.answer(what, question)
 
     def past_the_end(self, app, scene):
-        """Asks every node under app for the children it does not have."""
-        stack = [(app, "app")]
+        """Asks every node under app, and under each node an event named,
+        for the children it does not have."""
+        sources = self.heard_sources()
+        stack = [(source, "the source of an event") for source in reversed(sources)] + [(app, "app")]
+        asked = set()
+        before = self.nodes
         while stack:
             node, path = stack.pop()
+            if node.path in asked:
+                continue
+            asked.add(node.path)
+            self.nodes += 1
             try:
                 role = node.get_role_name()
             except GLib.Error:
-                role = "?"
+                if self.window.poll() is not None:
+                    raise ProgramEnded("the program ended with %d when %s was asked in %s"
+                                       % (self.window.returncode, path, scene))
+                continue  # an event's source that has gone since
             where = "%s %s (%s)" % (scene, path, role)
             count = self.count(node, "counting the children of %s" % where)
             for index in [count + k for k in PAST_THE_END] + BEFORE_THE_START:
@@ -122,11 +155,12 @@ class Probe:
                 child = self.child_at(node, index, "%s was asked for child %d of %d" % (where, index, count))
                 if child is not None:
                     stack.append((child, "%s/%d" % (path, index)))
+        print("%s: %d nodes asked, %d of them (and what lies under them) named by events"
+              % (scene, self.nodes - before, len(set(source.path for source in sources))), flush=True)
 
 
-def start(program, work):
-    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=work)
-    window = subprocess.Popen([program], env=env, cwd=work)
+def shown(window):
+    """The window's X id and its application on the bus, once both show."""
     main_id = stress_test.wait_for("the window", lambda: stress_test.visible_window(TITLE) or window.poll() is not None,
                                    waits.START_BOUND_SECONDS)
     if window.poll() is not None:
@@ -134,11 +168,11 @@ def start(program, work):
     app = waits.wait_for_application("lightning-risk", window)
     if app is None:
         raise RuntimeError("the program never showed on the accessibility bus")
-    return window, main_id, app
+    return main_id, app
 
 
 def check_past_the_end(window, main_id, app):
-    probe = Probe(window)
+    probe = Probe(window, listen=True)
     for keys, title, close in SCENES:
         scene = title or "the main window"
         dialog = None
@@ -239,30 +273,30 @@ def check_stale_count(window, main_id, app):
 def run(program, check):
     """Runs one check on a window of its own; its failures, or none."""
     work = tempfile.mkdtemp(prefix="a11y-child-index-")
-    window = None
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=work)
+    window = subprocess.Popen([program], env=env, cwd=work)
     main_id = None
     failures = []
     try:
-        window, main_id, app = start(program, work)
+        main_id, app = shown(window)
         failures += check(window, main_id, app)
     except (ProgramEnded, RuntimeError) as error:
         failures.append(str(error))
     except TimeoutError as error:
         failures.append("timed out waiting for %s" % error)
-        if window is not None:
-            waits.describe(window)
+        waits.describe(window)
     finally:
-        if window is not None:
-            if window.poll() is None and main_id is not None:
-                stress_test.close_window(main_id)
-            try:
-                code = window.wait(timeout=120)
-            except subprocess.TimeoutExpired:
-                window.kill()
-                code = window.wait()
-                failures.append("the window did not close when asked")
-            if code != 0 and not any("the program ended" in failure for failure in failures):
-                failures.append("the program ended with %d" % code)
+        if window.poll() is None and main_id is not None:
+            stress_test.close_window(main_id)
+        try:
+            code = window.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            window.kill()
+            code = window.wait()
+            failures.append("the window did not close when asked")
+        if code != 0 and not any("the program ended" in failure for failure in failures):
+            failures.append("the program ended with %d" % code)
+        shutil.rmtree(work, ignore_errors=True)
     return failures
 
 
