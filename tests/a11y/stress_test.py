@@ -274,16 +274,17 @@ def main():
                 wait_for("%s to close" % title, lambda: visible_window(title) is None or window.poll() is not None)
                 if window.poll() is not None:
                     raise RuntimeError("the program ended with %d while %s closed" % (window.returncode, title))
-            # Each size lands while the reader is part way through a walk it
-            # began at the size before: the walk in progress is waited out,
-            # and the next one begins as the window changes.
-            for _ in range(RESIZES):
-                for width, height, children in WINDOW_SIZES:
-                    start = walks()
-                    wait_for("the reader's walk", lambda: walks() > start or window.poll() is not None)
-                    if window.poll() is not None:
-                        raise RuntimeError("the program ended with %d while it was resized" % window.returncode)
-                    resize(window, main_id, frame, area, width, height, children)
+            # The walk in progress is waited out, so that the next one begins
+            # as the window changes: it counts the scroll area's children at
+            # one size and asks for them at the other.
+            for resized in range(RESIZES * len(WINDOW_SIZES)):
+                width, height, children = WINDOW_SIZES[resized % len(WINDOW_SIZES)]
+                start = walks()
+                wait_for("the reader's walk", lambda: walks() > start or window.poll() is not None)
+                if window.poll() is not None:
+                    raise RuntimeError("the program ended with %d while the reader walked it, resized %d times "
+                                       "in round %d" % (window.returncode, resized, round_ + 1))
+                resize(window, main_id, frame, area, width, height, children)
     except (RuntimeError, TimeoutError) as error:
         failure = "timed out waiting for %s" % error if isinstance(error, TimeoutError) else str(error)
         if isinstance(error, TimeoutError):
