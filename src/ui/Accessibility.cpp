@@ -99,7 +99,10 @@ class ScrollAreaAccessible : public QAccessibleWidget {
 public:
     explicit ScrollAreaAccessible(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
 
-    bool isValid() const override { return QAccessibleWidget::isValid() && area()->viewport() != nullptr; }
+    bool isValid() const override
+    {
+        return QAccessibleWidget::isValid() && area() != nullptr && area()->viewport() != nullptr;
+    }
 
     int childCount() const override { return static_cast<int>(children().size()); }
 
@@ -120,7 +123,7 @@ public:
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        if (!area()->isVisible())
+        if (area() == nullptr || !area()->isVisible())
             return nullptr;
         for (QWidget* part : children()) {
             const QRect onScreen(part->mapToGlobal(QPoint(0, 0)), part->size());
@@ -138,6 +141,8 @@ private:
     QWidgetList children() const
     {
         QWidgetList list;
+        if (area() == nullptr)
+            return list;
         if (QWidget* viewport = area()->viewport())
             list.append(viewport);
         // Each scroll bar is told as the container that holds it.
@@ -302,7 +307,8 @@ QAccessibleInterface* CreateAccessible(const QString& className, QObject* object
         return new RoleAccessible(widget, QAccessible::ToolTip);
     // Qt asks for each class of an object's in turn, most derived first:
     // these two are where it would give its own scroll area, after every
-    // more special kind (a text edit, an item view) has had its own.
+    // more special kind (a text edit, an item view) has had its own. A
+    // header view of the file dialogs' lists comes this far too.
     if (className == u"QScrollArea" || className == u"QAbstractScrollArea")
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
             return new ScrollAreaAccessible(area);
