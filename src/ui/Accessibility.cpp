@@ -1,6 +1,7 @@
 #include "ui/Accessibility.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "ui/AutoCompleteComboBox.h"
 #include "ui/MainWindow.h"
@@ -85,6 +87,72 @@ public:
 
 private:
     QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// A scroll area: its viewport, then the scroll bars and the corner widget
+// that show, as Qt's own has them. Qt's own takes the index a client sends
+// to its list of children unchecked, and the AT-SPI bridge sends it on as
+// the client gave it. A screen reader that counted the children while a
+// scroll bar showed, and asks for them after a resize hid it, would have
+// the window read past the list's end. Every index is checked here.
+class ScrollAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    bool isValid() const override
+    {
+        return QAccessibleWidget::isValid() && area() != nullptr && area()->viewport() != nullptr;
+    }
+
+    int childCount() const override { return static_cast<int>(children().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QWidgetList list = children();
+        if (index < 0 || index >= list.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(list.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        return static_cast<int>(children().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (area() == nullptr || !area()->isVisible())
+            return nullptr;
+        for (QWidget* part : children()) {
+            const QRect onScreen(part->mapToGlobal(QPoint(0, 0)), part->size());
+            if (onScreen.contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        }
+        return nullptr;
+    }
+
+private:
+    QAbstractScrollArea* area() const { return static_cast<QAbstractScrollArea*>(widget()); }
+
+    // Asked afresh each time: a resize shows or hides the scroll bars
+    // between one question and the next.
+    QWidgetList children() const
+    {
+        QWidgetList list;
+        if (area() == nullptr)
+            return list;
+        if (QWidget* viewport = area()->viewport())
+            list.append(viewport);
+        // Each scroll bar is told as the container that holds it.
+        for (QScrollBar* bar : {area()->horizontalScrollBar(), area()->verticalScrollBar()})
+            if (bar != nullptr && bar->isVisible() && bar->parentWidget() != nullptr)
+                list.append(bar->parentWidget());
+        if (QWidget* corner = area()->cornerWidget(); corner != nullptr && corner->isVisible())
+            list.append(corner);
+        return list;
+    }
 };
 
 // A widget under a role of our choosing, named by its accessible name or,
@@ -217,7 +285,7 @@ private:
     QPointer<QAction> action_;
 };
 
-QAccessibleInterface* CreateAccessible(const QString& /*className*/, QObject* object)
+QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
 {
     if (auto* action = qobject_cast<QAction*>(object)) {
         if (action->property(MenuCommandProperty).toBool())
@@ -237,6 +305,13 @@ QAccessibleInterface* CreateAccessible(const QString& /*className*/, QObject* ob
         return new ListAccessible(list);
     if (widget->objectName() == u"HintWindow")
         return new RoleAccessible(widget, QAccessible::ToolTip);
+    // Qt asks for each class of an object's in turn, most derived first:
+    // these two are where it would give its own scroll area, after every
+    // more special kind (a text edit, an item view) has had its own. A
+    // header view of the file dialogs' lists comes this far too.
+    if (className == u"QScrollArea" || className == u"QAbstractScrollArea")
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+            return new ScrollAreaAccessible(area);
     return nullptr;
 }
 

@@ -9,7 +9,8 @@ namespace lightning {
 // as a frame named by its title, the status bar as a status bar, each list
 // named by its hint (Qt on Linux names a combo box by its current text and
 // ignores the accessible name), the hint pop-up as a tool tip, a menu
-// command with its keys as a screen reader reads them. Installed
+// command with its keys as a screen reader reads them, a scroll area that
+// answers a question about a child it does not have with none. Installed
 // once; later calls do nothing. Must run before the window is first shown.
 void InstallAccessibleInterfaces();
 

@@ -8,6 +8,10 @@ event's source. Meanwhile keys open every dialog of the window (the
 assessment's details, Open, Save As, Export, Print and the error dialog),
 move the focus through it while the reader walks it, and close it. Each
 dialog runs its own event loop, in which the program answers the reader.
+Then the window is made small and large in turn while the reader walks
+it: the scroll bars come and go, so the reader's counts of the scroll
+area's children go stale under it, as a resize makes them for a screen
+reader.
 The program must live through all of it and close cleanly: built with
 AddressSanitizer, a read of freed memory or a leak ends it with a report
 and an exit code that is not 0. Run on a desktop of its own
@@ -22,7 +26,12 @@ import subprocess
 import sys
 import tempfile
 
+import gi
+
 import waits
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
 
 TITLE = "Zuzizodir Ive Veva Zavedozedi"
 
@@ -111,6 +120,13 @@ DIALOGS = [
     # error dialog, captioned with the program's name, shows.
     (["ctrl+a", "x", "Return"], "lightning-risk", "Return"),
 ]
+# The window's sizes in turn: (width, height, the scroll area's children).
+# Small, its client area shows both scroll bars beside its viewport; large,
+# none.
+WINDOW_SIZES = [(200, 150, 3), (1200, 1000, 1)]
+# How many times each round makes the window small and large again.
+RESIZES = 6
+
 # Moves through a dialog, so that its widgets take the focus and tell the
 # reader; none of them accepts or closes the dialog.
 INSIDE_KEYS = ["Tab", "Tab", "shift+Tab", "Down"]
@@ -130,6 +146,47 @@ def wait_for(what, probe, seconds=waits.STEP_BOUND_SECONDS):
 def visible_window(title):
     found = xdotool("search", "--onlyvisible", "--name", "^%s$" % title).stdout.split()
     return found[0] if found else None
+
+
+def frame_of(app):
+    for index in range(app.get_child_count()):
+        child = app.get_child_at_index(index)
+        if child is not None and child.get_role_name() == "frame" and child.get_name() == TITLE:
+            return child
+    return None
+
+
+def scroll_area_of(frame):
+    """The main window's scroll area: its client area, the one filler."""
+    for index in range(frame.get_child_count()):
+        child = frame.get_child_at_index(index)
+        if child is not None and child.get_role_name() == "filler":
+            return child
+    return None
+
+
+def resize(program, window_id, frame, area, width, height, children):
+    """Resizes the window and waits until the program has seen it: the
+    frame's extents are the new size and the scroll area has laid out its
+    scroll bars (shown or hidden, a moment after the resize itself) to
+    `children` children."""
+    xdotool("windowsize", "--sync", window_id, str(width), str(height))
+
+    def landed():
+        frame.clear_cache()
+        extents = frame.get_extents(Atspi.CoordType.SCREEN)
+        return extents.width == width and extents.height == height
+
+    def laid_out():
+        area.clear_cache()
+        return area.get_child_count() == children
+
+    for what, probe in [("the window at %dx%d on the bus" % (width, height), landed),
+                        ("the scroll area at %dx%d with %d children" % (width, height, children), laid_out)]:
+        wait_for(what, lambda: program.poll() is not None or probe())
+        if program.poll() is not None:
+            raise RuntimeError("the program ended with %d while it was resized to %dx%d"
+                               % (program.returncode, width, height))
 
 
 def close_window(window_id):
@@ -190,8 +247,13 @@ def main():
         # On the bus too, so that the reader has the program to walk.
         if window.poll() is not None:
             raise RuntimeError("the program ended with %d before its window showed" % window.returncode)
-        if waits.wait_for_application("lightning-risk", window) is None:
+        app = waits.wait_for_application("lightning-risk", window)
+        if app is None:
             raise RuntimeError("the program never showed on the accessibility bus")
+        frame = frame_of(app)
+        area = scroll_area_of(frame) if frame is not None else None
+        if area is None:
+            raise RuntimeError("the main window shows no scroll area on the bus")
         reader = subprocess.Popen(["/usr/bin/python3", "-c", READER, progress_file, stop_file],
                                   stdout=subprocess.PIPE, text=True)
         if reader.stdout.readline().strip() != "reader ready":
@@ -212,6 +274,17 @@ def main():
                 wait_for("%s to close" % title, lambda: visible_window(title) is None or window.poll() is not None)
                 if window.poll() is not None:
                     raise RuntimeError("the program ended with %d while %s closed" % (window.returncode, title))
+            # The walk in progress is waited out, so that the next one begins
+            # as the window changes: it counts the scroll area's children at
+            # one size and asks for them at the other.
+            for resized in range(RESIZES * len(WINDOW_SIZES)):
+                width, height, children = WINDOW_SIZES[resized % len(WINDOW_SIZES)]
+                start = walks()
+                wait_for("the reader's walk", lambda: walks() > start or window.poll() is not None)
+                if window.poll() is not None:
+                    raise RuntimeError("the program ended with %d while the reader walked it, resized %d times "
+                                       "in round %d" % (window.returncode, resized, round_ + 1))
+                resize(window, main_id, frame, area, width, height, children)
     except (RuntimeError, TimeoutError) as error:
         failure = "timed out waiting for %s" % error if isinstance(error, TimeoutError) else str(error)
         if isinstance(error, TimeoutError):
@@ -237,7 +310,7 @@ def main():
     if failure is not None:
         print("FAIL:", failure)
         return 1
-    print("the program lived through %d rounds of its dialogs with a reader walking its tree" % rounds)
+    print("the program lived through %d rounds of its dialogs and resizes with a reader walking its tree" % rounds)
     return 0
 
 
