@@ -33,6 +33,7 @@
 #include "ui/NotesEdit.h"
 #include "ui/RecentFiles.h"
 #include "ui/ReportPrinting.h"
+#include "ui/WindowMenus.h"
 
 namespace lightning {
 
@@ -170,12 +171,8 @@ void AssessmentActions::fillRecent(QMenu* menu)
     menu->clear();
     int number = 0;
     for (const std::string& path : RecentFiles::List()) {
-        ++number;
-        // "&1 /home/me/sites/warehouse.lrisk": the number is the mnemonic;
-        // an ampersand in a name is shown, not taken for one.
-        QString shown = FromUtf8(path);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(shown));
+        // "&1 /home/me/…/sites/warehouse.lrisk": the number is the mnemonic.
+        QAction* item = AddRecentItem(menu, static_cast<std::size_t>(number++), path);
         connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
     }
     menu->setEnabled(number > 0);
