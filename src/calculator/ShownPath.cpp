@@ -83,7 +83,9 @@ std::string Mark(char32_t c)
     std::string hex;
     for (auto rest = static_cast<std::uint32_t>(c); rest != 0 || hex.size() < 4; rest >>= 4)
         hex.insert(hex.begin(), Digits[rest & 0xF]);
-    return "\u2039U+" + hex + "\u203A";
+    std::string mark = "\u2039U+";
+    mark.append(hex).append("\u203A");
+    return mark;
 }
 
 // One character of the name as it shows, and how wide.
@@ -149,7 +151,9 @@ std::string CutInTheMiddle(const std::vector<Unit>& units, std::size_t columns)
         headColumns += units[head].columns;
         ++head;
     }
-    return Joined(units, 0, head) + Ellipsis + Joined(units, tail, units.size());
+    std::string shown = Joined(units, 0, head);
+    shown.append(Ellipsis).append(Joined(units, tail, units.size()));
+    return shown;
 }
 
 } // namespace
@@ -207,12 +211,15 @@ std::string ShortenedPath(std::string_view path, std::size_t columns)
         suffix = *separator;
     }
     prefix = prefixFitting(columns - 1 - Columns(suffix, count), suffix);
-    return Joined(units, 0, prefix) + Ellipsis + Joined(units, suffix, count);
+    std::string shown = Joined(units, 0, prefix);
+    shown.append(Ellipsis).append(Joined(units, suffix, count));
+    return shown;
 }
 
 std::string RecentMenuText(std::size_t place, std::string_view path)
 {
-    std::string text = "&" + std::to_string(place + 1) + " ";
+    std::string text = "&";
+    text.append(std::to_string(place + 1)).append(" ");
     for (const char c : ShortenedPath(path, RecentItemColumns)) {
         if (c == '&')
             text += '&';
