@@ -17,6 +17,16 @@ std::string Repeat(const std::string& piece, std::size_t times)
     return text;
 }
 
+// The pieces one after another, appended: GCC 12 at -O2 warns, wrongly,
+// of an overlapping copy in a short literal added to a string.
+template <typename... Pieces>
+std::string Cat(const Pieces&... pieces)
+{
+    std::string text;
+    (text.append(pieces), ...);
+    return text;
+}
+
 // Characters, as the tests' names hold only one-column letters.
 std::size_t Characters(std::string_view text)
 {
@@ -83,19 +93,19 @@ TEST(ShownPath, cuts_a_long_name_in_its_folders_and_keeps_the_files_name)
         {"short enough", "/home/me/warehouse.lrisk", 40, "/home/me/warehouse.lrisk"},
         {"exactly the room", "/home/me/warehouse.lrisk", 24, "/home/me/warehouse.lrisk"},
         {"one over", "/home/me/warehouse.lrisk", 23, "/…/me/warehouse.lrisk"},
-        {"a long folder in the middle", "/home/me/" + Repeat("a", 100) + "/roofs/warehouse.lrisk", 40,
+        {"a long folder in the middle", Cat("/home/me/", Repeat("a", 100), "/roofs/warehouse.lrisk"), 40,
          "/home/me/…/roofs/warehouse.lrisk"},
-        {"many folders, the last ones kept", "/home/me/" + Repeat("f/", 40) + "warehouse.lrisk", 40,
+        {"many folders, the last ones kept", Cat("/home/me/", Repeat("f/", 40), "warehouse.lrisk"), 40,
          "/home/me/…/f/f/f/f/f/f/f/warehouse.lrisk"},
-        {"a Windows name", "C:\\Users\\me\\" + Repeat("deep\\", 30) + "x.lrisk", 40,
+        {"a Windows name", Cat("C:\\Users\\me\\", Repeat("deep\\", 30), "x.lrisk"), 40,
          "C:\\Users\\…\\deep\\deep\\deep\\deep\\x.lrisk"},
-        {"a first folder longer than half", "/" + Repeat("b", 40) + "/c/d.lrisk", 20, "/…/c/d.lrisk"},
-        {"a name too long for its folders to show", "/a/" + Repeat("n", 100) + ".lrisk", 30,
+        {"a first folder longer than half", Cat("/", Repeat("b", 40), "/c/d.lrisk"), 20, "/…/c/d.lrisk"},
+        {"a name too long for its folders to show", Cat("/a/", Repeat("n", 100), ".lrisk"), 30,
          "/a/nnnnnnn…nnnnnnnnnnnnn.lrisk"},
         {"no folders at all", Repeat("x", 100), 10, "xxx…xxxxxx"},
         {"marks are never cut in half", Repeat("\u202E", 10), 20, "‹U+202E›…‹U+202E›"},
-        {"marks take their columns", "/tmp/" + Repeat("\u202E", 20) + "/x.lrisk", 30, "/tmp/…/x.lrisk"},
-        {"wide letters take two columns", "/東京/" + Repeat("大", 50) + ".lrisk", 30,
+        {"marks take their columns", Cat("/tmp/", Repeat("\u202E", 20), "/x.lrisk"), 30, "/tmp/…/x.lrisk"},
+        {"wide letters take two columns", Cat("/東京/", Repeat("大", 50), ".lrisk"), 30,
          "/東京/大大…大大大大大大.lrisk"},
     };
     for (const Case& c : cases) {
@@ -110,8 +120,8 @@ TEST(ShownPath, keeps_the_menus_bound_for_any_length)
 {
     for (const std::size_t length : {61u, 100u, 255u, 5000u, 32000u}) {
         SCOPED_TRACE(length);
-        const std::string folders = "/" + Repeat("d", length) + "/" + Repeat("e/", length / 6);
-        const std::string path = folders + "warehouse.lrisk";
+        const std::string folders = Cat("/", Repeat("d", length), "/", Repeat("e/", length / 6));
+        const std::string path = Cat(folders, "warehouse.lrisk");
         const std::string shown = ShortenedPath(path, RecentItemColumns);
         EXPECT_LE(Characters(shown), RecentItemColumns) << shown;
         EXPECT_TRUE(shown.ends_with("/warehouse.lrisk")) << shown;
@@ -127,7 +137,7 @@ TEST(ShownPath, the_menu_item_numbers_its_name_and_shows_its_ampersands)
     EXPECT_EQ(RecentMenuText(0, "/home/me/R&D.lrisk"), "&1 /home/me/R&&D.lrisk");
     EXPECT_EQ(RecentMenuText(7, "C:\\a&&b.lrisk"), "&8 C:\\a&&&&b.lrisk");
     EXPECT_EQ(RecentMenuText(1, "/tmp/RTL\u202Eksirl.lrisk"), "&2 /tmp/RTL‹U+202E›ksirl.lrisk");
-    const std::string path = "/home/me/" + Repeat("a", 5000) + "/R&D.lrisk";
+    const std::string path = Cat("/home/me/", Repeat("a", 5000), "/R&D.lrisk");
     EXPECT_EQ(RecentMenuText(2, path), "&3 /home/me/…/R&&D.lrisk");
 }
 

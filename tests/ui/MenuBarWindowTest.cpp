@@ -339,8 +339,8 @@ private slots:
         const std::string folder = dir_.path().toStdString();
         std::string deep = folder;
         while (deep.size() < 5000)
-            deep += "/" + std::string(200, 'd');
-        deep += "/warehouse.lrisk";
+            deep.append("/").append(200, 'd');
+        deep.append("/warehouse.lrisk");
         RecentFiles::Add(deep);
         RecentFiles::Add(folder + "/RTL\u202Eksirl.lrisk");
         RecentFiles::Add(folder + "/\u2067\u200F\u061C\u2066\t\u200E.lrisk");
