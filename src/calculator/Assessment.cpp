@@ -48,7 +48,7 @@ constexpr DetailField DetailFields[] = {
 };
 
 // A text of the file: longer ones are no input or detail a person types.
-constexpr std::size_t MaxTextBytes = 64 * 1024;
+constexpr std::size_t MaxTextBytes = MaxAssessmentTextBytes;
 
 // How deep objects and lists may nest. An assessment's own members go three
 // deep (the file, "inputs", a list's object); the rest is room for a tool's

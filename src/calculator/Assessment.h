@@ -43,6 +43,9 @@ public:
 
 // No assessment file is larger: the inputs and details of one building.
 inline constexpr std::size_t MaxAssessmentBytes = 1 << 20;
+// Nor is any text in it, notes included: bytes of UTF-8, as the file
+// keeps them (a line break one byte).
+inline constexpr std::size_t MaxAssessmentTextBytes = 64 * 1024;
 
 // The file's text: a JSON object with "format": 1, "marks", "inputs" (named
 // and shaped as `lightning-risk-cli compute --json` names them), "details",

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -29,8 +30,10 @@
 #include "report/ReportData.h"
 #include "ui/CommandFailedEvent.h"
 #include "ui/DialogFocus.h"
+#include "ui/NotesEdit.h"
 #include "ui/RecentFiles.h"
 #include "ui/ReportPrinting.h"
+#include "ui/WindowMenus.h"
 
 namespace lightning {
 
@@ -79,9 +82,19 @@ bool EditDetails(QWidget* parent, AssessmentDetails& details)
         field.edit->setMaxLength(1000);
         form->addRow(QString::fromUtf8(field.caption), field.edit);
     }
-    auto* notes = new QPlainTextEdit(FromUtf8(details.notes), &dialog);
+    auto* notes = new NotesEdit(FromUtf8(details.notes), &dialog);
     notes->setTabChangesFocus(true);
     form->addRow(QStringLiteral("&Notes"), notes);
+    // Below the notes, what they could not take; gone with the next change.
+    auto* refused = new QLabel(&dialog);
+    refused->setWordWrap(true);
+    refused->hide();
+    form->addRow(static_cast<QWidget*>(nullptr), refused);
+    QObject::connect(notes, &NotesEdit::refused, refused, [refused](const QString& message) {
+        refused->setText(message);
+        refused->show();
+    });
+    QObject::connect(notes, &QPlainTextEdit::textChanged, refused, &QLabel::hide);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -158,12 +171,8 @@ void AssessmentActions::fillRecent(QMenu* menu)
     menu->clear();
     int number = 0;
     for (const std::string& path : RecentFiles::List()) {
-        ++number;
-        // "&1 /home/me/sites/warehouse.lrisk": the number is the mnemonic;
-        // an ampersand in a name is shown, not taken for one.
-        QString shown = FromUtf8(path);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(shown));
+        // "&1 /home/me/…/sites/warehouse.lrisk": the number is the mnemonic.
+        QAction* item = AddRecentItem(menu, static_cast<std::size_t>(number++), path);
         connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
     }
     menu->setEnabled(number > 0);

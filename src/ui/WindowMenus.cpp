@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "calculator/ShownPath.h"
 #include "ui/Accessibility.h"
 
 namespace lightning {
@@ -41,7 +42,37 @@ QString Q(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The longest name a tip shows, in lines of a width a tip can take: the
+// list comes from a settings file, which may hold names of any length.
+constexpr std::size_t TipColumns = 1024;
+constexpr qsizetype TipLine = 80;
+
+QString NameTip(const std::string& path)
+{
+    const QString name = Q(ShortenedPath(path, TipColumns));
+    // Rich text, so that nothing in a name is taken for markup and its
+    // lines break where they are told: a name has no blanks to break at.
+    QString tip = QStringLiteral("<p style='white-space:pre'>");
+    for (qsizetype start = 0; start < name.size();) {
+        qsizetype end = std::min(start + TipLine, name.size());
+        if (end < name.size() && name[end].isLowSurrogate())
+            --end;
+        if (start > 0)
+            tip += QStringLiteral("<br>");
+        tip += name.mid(start, end - start).toHtmlEscaped();
+        start = end;
+    }
+    return tip + QStringLiteral("</p>");
+}
+
 } // namespace
+
+QAction* AddRecentItem(QMenu* menu, std::size_t place, const std::string& path)
+{
+    QAction* item = menu->addAction(Q(RecentMenuText(place, path)));
+    item->setToolTip(NameTip(path));
+    return item;
+}
 
 QList<QKeySequence> CommandKeys(const CommandSpec& spec)
 {
@@ -69,6 +100,8 @@ WindowMenus::WindowMenus(QWidget* window, const Handlers& handlers, std::functio
             menu->addSeparator();
         if (spec.submenu) {
             recent_ = menu->addMenu(Q(spec.text));
+            // Where an item's whole name shows when it was shortened.
+            recent_->setToolTipsVisible(true);
             byCommand_[spec.command] = recent_->menuAction();
             // Filled as its menu opens, so that an empty list shows disabled.
             QObject::connect(menu, &QMenu::aboutToShow, recent_, [this, fillRecent] {

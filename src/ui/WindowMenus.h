@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <string>
 
 #include <QKeySequence>
 #include <QList>
@@ -19,6 +21,11 @@ namespace lightning {
 // The keys a command answers to on this platform: Qt's standard key for
 // the command where it has one, else the table's keys.
 QList<QKeySequence> CommandKeys(const CommandSpec& spec);
+
+// Adds Open Recent's item for `path` (bytes, as the list keeps them) at
+// `place` to `menu`: its number and its name shortened and made visible,
+// as both windows show it, and the whole name, made visible, as its tip.
+QAction* AddRecentItem(QMenu* menu, std::size_t place, const std::string& path);
 
 // The window's commands made into actions from the table, in a menu bar.
 // Each action answers its keys anywhere in the window; those with a place

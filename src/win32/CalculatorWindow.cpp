@@ -135,6 +135,15 @@ LRESULT CALLBACK StatusBarPaint(HWND bar, UINT message, WPARAM wParam, LPARAM lP
             DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         }
+        // The size grip at the right end, where the bar's own drawing puts
+        // it (the last panel stops short of it); none while the window is
+        // maximised, when it would size nothing.
+        if ((GetWindowLongPtrW(bar, GWL_STYLE) & SBARS_SIZEGRIP) != 0 && !IsZoomed(GetParent(bar))) {
+            const int width = GetSystemMetrics(SM_CXVSCROLL);
+            const int height = std::min<int>(GetSystemMetrics(SM_CYHSCROLL), all.bottom - all.top);
+            RECT grip{all.right - width, all.bottom - height, all.right, all.bottom};
+            DrawFrameControl(dc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        }
         SelectObject(dc, old);
         EndPaint(bar, &paint);
         return 0;
@@ -512,7 +521,7 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec, at);
         break;
     case ControlKind::StatusBar:
-        control = createChild(STATUSCLASSNAMEW, {}, 0, 0, id, spec);
+        control = createChild(STATUSCLASSNAMEW, {}, SBARS_SIZEGRIP, 0, id, spec);
         SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&controls_));
         StatusBarProcedure = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusBarPaint)));
@@ -1102,7 +1111,7 @@ void CalculatorWindow::refreshRecent()
     if (recentMenu_ == nullptr)
         return;
     recentShown_ = RecentFiles();
-    FillRecentMenu(recentMenu_, recentShown_);
+    ShowRecentFiles(recentMenu_, recentShown_);
     EnableMenuItem(recentParent_, recentPlace_, MF_BYPOSITION | (recentShown_.empty() ? MF_GRAYED : MF_ENABLED));
 }
 

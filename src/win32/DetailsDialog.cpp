@@ -1,9 +1,11 @@
 #include "win32/DetailsDialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,8 @@ constexpr wchar_t NotesCaption[] = L"&Notes";
 
 constexpr int FirstEditId = 100;
 constexpr int NotesId = FirstEditId + static_cast<int>(Rows.size());
+// The line below the notes that says what they could not take.
+constexpr int NotesMessageId = NotesId + 1;
 // As long as the Linux form lets a field be.
 constexpr WPARAM MaxFieldLength = 1000;
 
@@ -42,6 +46,203 @@ constexpr int RowGap = 8;
 constexpr int NotesHeight = 110;
 constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 26;
+
+// The notes hold what an assessment file keeps in a text, in bytes of
+// UTF-8 with each line break one byte. The edit's own limit counts
+// characters, CR LF two of them: it is set to the most a note the file
+// allows can take there, and the bytes are counted as text comes in.
+constexpr std::size_t NotesBytes = MaxAssessmentTextBytes;
+constexpr WPARAM NotesCharacters = 2 * MaxAssessmentTextBytes;
+constexpr wchar_t PasteCut[] = L"The paste was cut to fit: notes hold at most 64 KiB.";
+constexpr wchar_t InputCut[] = L"The text put in was cut to fit: notes hold at most 64 KiB.";
+constexpr wchar_t NotesFull[] = L"The notes are full: they hold at most 64 KiB.";
+
+// The characters from `i` that are one in the file (a surrogate pair, CR
+// LF), and the bytes they take there.
+std::size_t Step(std::wstring_view text, std::size_t i, std::size_t& bytes)
+{
+    const wchar_t c = text[i];
+    const bool hasNext = i + 1 < text.size();
+    if (c == L'\r' || c == L'\n') {
+        bytes = 1;
+        return c == L'\r' && hasNext && text[i + 1] == L'\n' ? 2 : 1;
+    }
+    if (c < 0x80) {
+        bytes = 1;
+        return 1;
+    }
+    if (c < 0x800) {
+        bytes = 2;
+        return 1;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && hasNext && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        bytes = 4;
+        return 2;
+    }
+    bytes = 3; // a lone surrogate is written as U+FFFD
+    return 1;
+}
+
+std::size_t FileBytes(std::wstring_view text)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t bytes = 0;
+        i += Step(text, i, bytes);
+        total += bytes;
+    }
+    return total;
+}
+
+// The bytes left in the notes, the selection counted as gone: what is
+// typed or pasted replaces it.
+std::size_t Room(HWND notes)
+{
+    const std::wstring text = WindowText(notes);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(notes, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
+    const std::size_t used = FileBytes(text) - FileBytes(std::wstring_view(text).substr(start, end - start));
+    return used < NotesBytes ? NotesBytes - used : 0;
+}
+
+// As much of `text`, from its start, as fits in `room` bytes, never half a
+// letter or half a line break.
+std::wstring_view Fitting(std::wstring_view text, std::size_t room)
+{
+    std::size_t taken = 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t bytes = 0;
+        const std::size_t step = Step(text, end, bytes);
+        if (taken + bytes > room)
+            break;
+        taken += bytes;
+        end += step;
+    }
+    return text.substr(0, end);
+}
+
+void Tell(HWND notes, const wchar_t* message)
+{
+    SetDlgItemTextW(GetParent(notes), NotesMessageId, message);
+}
+
+std::wstring ClipboardText(HWND owner)
+{
+    std::wstring text;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            // Up to its end or its first NUL, whichever comes first.
+            text.assign(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A note holding a run of letters longer than this, without a blank, is
+// shown on lines that scroll sideways rather than wrap. The edit wraps a
+// line by measuring the rest of its word for every line the word takes:
+// under Wine the 64 KiB the notes hold, pasted on one line, took ten
+// seconds to go in, and a few milliseconds unwrapped. A run this long
+// wraps nowhere a person would read it anyway.
+constexpr std::size_t LongRun = 1000;
+
+bool HasLongRun(std::wstring_view text)
+{
+    std::size_t run = 0;
+    for (const wchar_t c : text) {
+        run = c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' ? 0 : run + 1;
+        if (run > LongRun)
+            return true;
+    }
+    return false;
+}
+
+// The wrapping look is chosen when an edit is made: made again, unwrapped,
+// for text with a long run.
+HWND MakeNotes(HWND dialog, const std::wstring& text, RECT place, HFONT font);
+// Posted to the form with the edit that the new one replaced.
+constexpr UINT DestroyReplacedNotes = WM_APP + 1;
+
+// In place of the notes edit's procedure (GWLP_WNDPROC, the edit's own in
+// GWLP_USERDATA): a paste goes in cut to the room left, and a letter that
+// does not fit is refused, each with a word below the notes. Ctrl+V,
+// Shift+Insert and the edit's menu all paste through WM_PASTE.
+LRESULT CALLBACK NotesProcedure(HWND notes, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(notes, GWLP_USERDATA));
+    switch (message) {
+    case WM_PASTE: {
+        if ((GetWindowLongPtrW(notes, GWL_STYLE) & ES_READONLY) != 0)
+            break;
+        const std::wstring text = ClipboardText(notes);
+        if (text.empty())
+            return 0;
+        const std::wstring kept(Fitting(text, Room(notes)));
+        const bool wraps = (GetWindowLongPtrW(notes, GWL_STYLE) & ES_AUTOHSCROLL) == 0;
+        HWND dialog = GetParent(notes);
+        if (wraps && HasLongRun(kept)) {
+            // The notes with the paste in, in an unwrapped edit in this one's
+            // place; this one goes once its message is done.
+            const std::wstring before = WindowText(notes);
+            DWORD start = 0;
+            DWORD end = 0;
+            SendMessageW(notes, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            start = std::min<DWORD>(start, static_cast<DWORD>(before.size()));
+            end = std::clamp<DWORD>(end, start, static_cast<DWORD>(before.size()));
+            RECT place{};
+            GetWindowRect(notes, &place);
+            MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&place), 2);
+            const auto font = reinterpret_cast<HFONT>(SendMessageW(notes, WM_GETFONT, 0, 0));
+            HWND fresh = MakeNotes(dialog, before.substr(0, start) + kept + before.substr(end), place, font);
+            if (fresh != nullptr) {
+                SetWindowLongPtrW(notes, GWLP_ID, 0);
+                ShowWindow(notes, SW_HIDE);
+                SetWindowPos(fresh, notes, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                SetWindowPos(notes, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                const auto caret = static_cast<WPARAM>(start + kept.size());
+                SendMessageW(fresh, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+                SendMessageW(fresh, EM_SCROLLCARET, 0, 0);
+                if (GetFocus() == notes)
+                    SetFocus(fresh);
+                PostMessageW(dialog, DestroyReplacedNotes, 0, reinterpret_cast<LPARAM>(notes));
+                SetDlgItemTextW(dialog, NotesMessageId, kept.size() != text.size() ? PasteCut : L"");
+                return 0;
+            }
+        }
+        SendMessageW(notes, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept.c_str()));
+        if (kept.size() != text.size())
+            Tell(notes, PasteCut);
+        return 0;
+    }
+    case WM_CHAR:
+    case WM_IME_CHAR: {
+        // Enter puts in CR LF, one byte; other control characters are the
+        // edit's commands, and the second half of a surrogate pair goes
+        // with the first.
+        const auto typed = static_cast<wchar_t>(wParam);
+        std::size_t bytes = 0;
+        if (typed == L'\r' || typed == L'\t' || (typed >= 0x20 && typed != 0x7F && (typed < 0xDC00 || typed > 0xDFFF)))
+            bytes = typed >= 0xD800 && typed <= 0xDBFF ? 4 : typed < 0x80 ? 1 : typed < 0x800 ? 2 : 3;
+        if (bytes > Room(notes)) {
+            MessageBeep(MB_OK);
+            Tell(notes, NotesFull);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(own, notes, message, wParam, lParam);
+}
 
 struct Session {
     AssessmentDetails* details;
@@ -97,6 +298,23 @@ HWND MakeChild(HWND dialog, const wchar_t* className, const std::wstring& text, 
     return child;
 }
 
+HWND MakeNotes(HWND dialog, const std::wstring& text, RECT place, HFONT font)
+{
+    // Enter in the notes is a line break; Tab leaves them, as the Linux
+    // form's notes do.
+    const DWORD look = HasLongRun(text) ? ES_AUTOHSCROLL | WS_HSCROLL : 0;
+    HWND notes = MakeChild(dialog, L"EDIT", text,
+                           ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP |
+                               WS_GROUP | look,
+                           WS_EX_CLIENTEDGE, NotesId, place, font);
+    if (notes != nullptr) {
+        SendMessageW(notes, EM_SETLIMITTEXT, NotesCharacters, 0);
+        SetWindowLongPtrW(notes, GWLP_USERDATA, GetWindowLongPtrW(notes, GWLP_WNDPROC));
+        SetWindowLongPtrW(notes, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NotesProcedure));
+    }
+    return notes;
+}
+
 // The controls, each caption just before its field: Tab follows the order
 // of making, and Alt+letter of a caption goes to the field after it.
 void MakeControls(HWND dialog, const Session& session)
@@ -119,14 +337,13 @@ void MakeControls(HWND dialog, const Session& session)
     }
     MakeChild(dialog, L"STATIC", NotesCaption, SS_LEFT, 0, -1,
               {s(Margin), s(top + 4), s(Margin + CaptionWidth - 6), s(top + RowHeight)}, session.font);
-    // Enter in the notes is a line break; Tab leaves them, as the Linux
-    // form's notes do.
-    MakeChild(dialog, L"EDIT", WithSystemLineEnds(session.details->notes),
-              ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
-              WS_EX_CLIENTEDGE, NotesId, {s(fieldLeft), s(top), s(fieldLeft + FieldWidth), s(top + NotesHeight)},
-              session.font);
-    top += NotesHeight + RowGap + 4;
+    MakeNotes(dialog, WithSystemLineEnds(session.details->notes),
+              {s(fieldLeft), s(top), s(fieldLeft + FieldWidth), s(top + NotesHeight)}, session.font);
+    top += NotesHeight + 4;
     const int right = fieldLeft + FieldWidth;
+    MakeChild(dialog, L"STATIC", {}, SS_LEFT | SS_NOPREFIX, 0, NotesMessageId,
+              {s(fieldLeft), s(top), s(right), s(top + RowHeight)}, session.font);
+    top += RowHeight + RowGap;
     MakeChild(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, IDOK,
               {s(right - 2 * ButtonWidth - 8), s(top), s(right - ButtonWidth - 8), s(top + ButtonHeight)},
               session.font);
@@ -160,7 +377,19 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         SendMessageW(first, EM_SETSEL, 0, -1);
         return FALSE; // the focus is set
     }
+    case DestroyReplacedNotes:
+        DestroyWindow(reinterpret_cast<HWND>(lParam));
+        return TRUE;
     case WM_COMMAND:
+        if (LOWORD(wParam) == NotesId) {
+            // A change clears the last word; text the edit's own limit cut
+            // (an input method's, which comes as no letter) gets one.
+            if (HIWORD(wParam) == EN_CHANGE)
+                SetDlgItemTextW(dialog, NotesMessageId, L"");
+            else if (HIWORD(wParam) == EN_MAXTEXT)
+                SetDlgItemTextW(dialog, NotesMessageId, InputCut);
+            return TRUE;
+        }
         if (LOWORD(wParam) == IDOK) {
             auto* session = reinterpret_cast<Session*>(GetWindowLongPtrW(dialog, DWLP_USER));
             for (std::size_t i = 0; i < Rows.size(); ++i) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "calculator/ShownPath.h"
 #include "platform/windows/WideText.h"
+#include "win32/RecentFiles.h"
 
 namespace lightning::win32 {
 
@@ -49,8 +51,19 @@ std::wstring MenuItemText(const CommandSpec& spec)
 {
     std::wstring text = windows::Wide(spec.text);
     if (!spec.keys.empty())
-        text += L"\t" + windows::Wide(spec.keys);
+        text += MenuKeysGap + (L"\t" + windows::Wide(spec.keys));
     return text;
+}
+
+void ShowRecentFiles(HMENU menu, const std::vector<std::string>& paths)
+{
+    while (GetMenuItemCount(menu) > 0) {
+        if (!DeleteMenu(menu, 0, MF_BYPOSITION))
+            break;
+    }
+    for (std::size_t place = 0; place < paths.size(); ++place)
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(RecentFileId(place)),
+                    windows::Wide(RecentMenuText(place, paths[place])).c_str());
 }
 
 std::optional<ACCEL> AcceleratorOf(const CommandSpec& spec)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "calculator/WindowCommands.h"
 
@@ -19,8 +20,18 @@ constexpr int CommandId(Command command) { return 3000 + static_cast<int>(comman
 std::optional<Command> CommandOfId(int id);
 
 // The item's text as a Windows menu shows it: the table's text with its
-// mnemonic, a tab and the keys: "Save &As…\tCtrl+Shift+S".
+// mnemonic, a gap, a tab and the keys: "Save &As…  \tCtrl+Shift+S". The
+// system puts the keys of all items in a column of their own, after the
+// widest text before a tab; Wine starts that column where that text ends,
+// and without the gap the widest item ran into its keys.
 std::wstring MenuItemText(const CommandSpec& spec);
+// What MenuItemText puts between an item's text and its tab.
+inline constexpr wchar_t MenuKeysGap[] = L"    ";
+
+// Empties Open Recent's `menu` and fills it with `paths`: each item its
+// number and its name shortened and made visible, as both windows show it
+// (RecentMenuText), its identifier RecentFileId of its place.
+void ShowRecentFiles(HMENU menu, const std::vector<std::string>& paths);
 
 // The table's keys ("Ctrl+Shift+S", "F1") as an accelerator for the
 // command; nullopt for a command without keys or with keys it cannot read.

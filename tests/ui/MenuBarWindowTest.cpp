@@ -330,6 +330,54 @@ private slots:
         QCOMPARE(window_->assessment().path(), folder + QStringLiteral("/first.lrisk"));
     }
 
+    // Names as a deep folder or a hostile settings file gives them: opened
+    // by its keys, Open Recent stays a fraction of the screen wide, each
+    // item ends with its file's name, and no control in a name acts on the
+    // menu's text or its tips: they show as marks.
+    void open_recent_shows_long_and_controlling_names_as_text()
+    {
+        const std::string folder = dir_.path().toStdString();
+        std::string deep = folder;
+        while (deep.size() < 5000)
+            deep.append("/").append(200, 'd');
+        deep.append("/warehouse.lrisk");
+        RecentFiles::Add(deep);
+        RecentFiles::Add(folder + "/RTL\u202Eksirl.lrisk");
+        RecentFiles::Add(folder + "/\u2067\u200F\u061C\u2066\t\u200E.lrisk");
+
+        test::Press(*window_, Qt::Key_F, Qt::AltModifier);
+        QMenu* file = window_->menus().menu(Menu::File);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_R);
+        QMenu* recent = window_->menus().recentMenu();
+        QTRY_VERIFY(recent->isVisible());
+        const int screen = recent->screen()->availableGeometry().width();
+        qInfo("Open Recent: %d of the screen's %d pixels", recent->width(), screen);
+        QVERIFY2(recent->width() <= screen / 2, qPrintable(QString::number(recent->width())));
+
+        QStringList texts;
+        for (QAction* item : recent->actions()) {
+            texts.append(item->text());
+            for (const QString& shown : {item->text(), item->toolTip()}) {
+                for (const QChar c : shown)
+                    QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format,
+                             qPrintable(QStringLiteral("U+%1 in ").arg(c.unicode(), 4, 16, QLatin1Char('0')) + shown));
+            }
+        }
+        QCOMPARE(texts.size(), 3);
+        QVERIFY2(texts[0].endsWith(QStringLiteral("/‹U+2067›‹U+200F›‹U+061C›‹U+2066›‹U+0009›‹U+200E›.lrisk")),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[1].endsWith(QStringLiteral("/RTL‹U+202E›ksirl.lrisk")), qPrintable(texts[1]));
+        QVERIFY2(texts[2].startsWith(QStringLiteral("&3 ")) && texts[2].endsWith(QStringLiteral("/warehouse.lrisk")),
+                 qPrintable(texts[2]));
+        QVERIFY(texts[2].contains(QStringLiteral("…")));
+        // The whole name stays in the tip.
+        QVERIFY(recent->actions().at(2)->toolTip().contains(QStringLiteral("dddd")));
+        QTest::keyClick(recent, Qt::Key_Escape);
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTRY_VERIFY(!file->isVisible());
+    }
+
     // What the settings file holds is read as hostile: entries that are no
     // file names, repeats and more than the list keeps are passed over.
     void open_recent_reads_what_the_settings_hold_safely()

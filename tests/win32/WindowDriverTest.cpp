@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -489,6 +490,55 @@ TEST_F(WindowDriverTest, TheWindowHasAMenuBarMadeFromTheCommandTable)
         EXPECT_EQ(shown, expected) << menus[m].title;
     }
     DestroyMenu(bar);
+}
+
+// The keys of a menu's items stand in a column clear of the widest text,
+// as the system lays a menu out (Wine starts the column where the widest
+// text before a tab ends), and the status bar has its size grip.
+TEST_F(WindowDriverTest, MenuKeysStandClearOfTheTextAndTheStatusBarHasItsGrip)
+{
+    EXPECT_NE(GetWindowLongPtrW(control(Field::StatusBar), GWL_STYLE) & SBARS_SIZEGRIP, 0);
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW textMetrics{};
+    GetTextMetricsW(dc, &textMetrics);
+    const auto width = [&](const std::wstring& text) {
+        RECT rect{};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_CALCRECT);
+        return rect.right - rect.left;
+    };
+    HMENU bar = lightning::win32::MakeMenuBar({});
+    for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+        HMENU menu = GetSubMenu(bar, m);
+        std::vector<std::wstring> texts;
+        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, static_cast<UINT>(item), text, 128, MF_BYPOSITION);
+            texts.emplace_back(text);
+        }
+        // The keys' column starts where the widest text before a tab ends.
+        long column = 0;
+        for (const std::wstring& text : texts) {
+            if (const auto tab = text.find(L'\t'); tab != std::wstring::npos)
+                column = std::max(column, width(text.substr(0, tab)));
+        }
+        for (const std::wstring& text : texts) {
+            const auto tab = text.find(L'\t');
+            if (tab == std::wstring::npos)
+                continue;
+            const std::wstring words = text.substr(0, text.find_last_not_of(L' ', tab - 1) + 1);
+            EXPECT_GE(column - width(words), textMetrics.tmAveCharWidth) << Utf8(text);
+        }
+    }
+    DestroyMenu(bar);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
 }
 
 TEST_F(WindowDriverTest, EachCommandWithKeysHasItsAccelerator)
@@ -1326,6 +1376,168 @@ TEST_F(WindowFileTest, OpenRecentListsASavedFileInTheNextWindowAndTakesAMissingO
     Answer(dialog, IDOK);
     EXPECT_EQ(lightning::win32::RecentFiles(), std::vector<std::string>{path});
     EXPECT_EQ(text(TextField::Length), "12");
+}
+
+// A visible menu window of the program's thread other than `besides`.
+HWND ShownMenu(DWORD thread, HWND besides)
+{
+    struct Search {
+        HWND besides;
+        HWND found = nullptr;
+    } search{besides};
+    EnumThreadWindows(
+        thread,
+        [](HWND candidate, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            if (candidate == search.besides || lstrcmpiW(ClassOf(candidate).c_str(), L"#32768") != 0 ||
+                !IsWindowVisible(candidate))
+                return TRUE;
+            search.found = candidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Characters that would act on a menu's text instead of showing in it.
+bool ActsOnText(wchar_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+// Names of any length from the registry: opened by its keys, Open Recent
+// in the window stays within half the screen, and each item shows its
+// file's name and no control of a name as one.
+TEST_F(WindowFileTest, OpenRecentShowsLongAndControllingNamesAsText)
+{
+    std::wstring deep = L"C:\\sites";
+    while (deep.size() < 20000)
+        deep += L"\\" + std::wstring(200, L'd');
+    deep += L"\\warehouse.lrisk";
+    const std::vector<std::wstring> names = {L"C:\\sites\\RTL\u202Eksirl.lrisk",
+                                             L"C:\\sites\\\u2067\u200F\u061C\u2066\t\u200E.lrisk", deep};
+    const std::wstring value = MultiString(names);
+    SetRecentValue(REG_MULTI_SZ, value.data(), static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+    start();
+
+    // Alt+F, then R for Open &Recent.
+    PostMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+    HWND file = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (file = ShownMenu(process_.dwThreadId, nullptr)) != nullptr; })) << "no File menu";
+    PostMessageW(file, WM_CHAR, 'r', 0);
+    HWND recent = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (recent = ShownMenu(process_.dwThreadId, file)) != nullptr; }))
+        << "no Open Recent menu";
+    RECT shown{};
+    GetWindowRect(recent, &shown);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    std::printf("Open Recent: %ld of the screen's %d pixels\n", shown.right - shown.left, screen);
+    EXPECT_LE(shown.right - shown.left, screen / 2);
+    PostMessageW(window_, WM_CANCELMODE, 0, 0);
+
+    // The items' texts, as the window makes them from the same list.
+    std::vector<std::string> paths;
+    for (const std::wstring& name : names)
+        paths.push_back(Utf8(name));
+    HMENU menu = CreatePopupMenu();
+    lightning::win32::ShowRecentFiles(menu, paths);
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        texts.emplace_back(text);
+        for (const wchar_t c : texts.back())
+            EXPECT_FALSE(ActsOnText(c)) << "U+" << std::hex << static_cast<int>(c) << " in item " << i;
+    }
+    DestroyMenu(menu);
+    EXPECT_EQ(texts[0], L"&1 C:\\sites\\RTL\u2039U+202E\u203Aksirl.lrisk");
+    // Too long for the whole name, as the marks take their room.
+    EXPECT_EQ(texts[1], L"&2 C:\\\u2026\\\u2039U+2067\u203A\u2039U+200F\u203A\u2039U+061C\u203A\u2039U+2066\u203A"
+                        L"\u2039U+0009\u203A\u2039U+200E\u203A.lrisk");
+    EXPECT_TRUE(texts[2].starts_with(L"&3 C:\\sites\\")) << Utf8(texts[2]);
+    EXPECT_TRUE(texts[2].ends_with(L"\u2026\\warehouse.lrisk")) << Utf8(texts[2]);
+    ClearRecent();
+}
+
+// The details form's notes under 1 MiB pasted on one line: they keep the
+// 64 KiB of UTF-8 an assessment file holds, say so below the field, and
+// refuse a letter more; what they kept is saved.
+TEST_F(WindowFileTest, NotesTakeWhatTheFileHoldsAndSaySoWhenAPasteIsCut)
+{
+    const std::string path = writeExample("notes.lrisk", false);
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+    command(lightning::Command::AssessmentDetails);
+    HWND dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no details form";
+    HWND notes = FieldAfter(dialog, L"&Notes");
+    ASSERT_NE(notes, nullptr);
+    HWND said = GetWindow(notes, GW_HWNDNEXT);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(TextOf(said), L"");
+
+    const auto paste = [&](const std::wstring& text) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        ASSERT_NE(data, nullptr);
+        std::memcpy(GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(data);
+        ASSERT_NE(SetClipboardData(CF_UNICODETEXT, data), nullptr);
+        CloseClipboard();
+        SendMessageW(notes, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        const ULONGLONG before = GetTickCount64();
+        SendMessageW(notes, WM_PASTE, 0, 0);
+        // The field the form shows now, under its caption.
+        notes = FieldAfter(dialog, L"&Notes");
+        ASSERT_NE(notes, nullptr);
+        SendMessageW(notes, WM_GETTEXTLENGTH, 0, 0);
+        std::printf("paste of %zu characters: %llu ms\n", text.size(), GetTickCount64() - before);
+    };
+    const struct Case {
+        const char* name;
+        std::wstring pasted;
+        std::wstring kept;
+    } cases[] = {
+        {"1 MiB on one line", std::wstring(1 << 20, L'x'), std::wstring(lightning::MaxAssessmentTextBytes, L'x')},
+        {"two-byte letters", std::wstring(40000, L'\u00E9'),
+         std::wstring(lightning::MaxAssessmentTextBytes / 2, L'\u00E9')},
+        {"three-byte letters", std::wstring(30000, L'\u20AC'),
+         std::wstring(lightning::MaxAssessmentTextBytes / 3, L'\u20AC')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paste(c.pasted);
+        const std::wstring held = TextOf(notes);
+        EXPECT_EQ(held.size(), c.kept.size());
+        EXPECT_TRUE(held == c.kept);
+        const std::string message = Utf8(TextOf(said));
+        EXPECT_NE(message.find("cut"), std::string::npos) << message;
+        EXPECT_NE(message.find("64 KiB"), std::string::npos) << message;
+    }
+    // Line breaks count one byte each, as the file keeps them.
+    std::wstring lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += L"a\tb\r\n";
+    paste(lines);
+    EXPECT_EQ(TextOf(notes).size(), lightning::MaxAssessmentTextBytes / 4 * 5);
+
+    // Full, the notes take no letter more, and say why.
+    paste(std::wstring(1 << 20, L'x'));
+    SendMessageW(notes, WM_CHAR, L'y', 0);
+    SendMessageW(notes, WM_CHAR, L'\r', 0);
+    EXPECT_EQ(TextOf(notes), std::wstring(lightning::MaxAssessmentTextBytes, L'x'));
+    EXPECT_NE(Utf8(TextOf(said)).find("full"), std::string::npos) << Utf8(TextOf(said));
+
+    Answer(dialog, IDOK);
+    command(lightning::Command::Save);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto saved = SavedAssessment(path);
+        return saved && !saved->details.notes.empty();
+    })) << "the notes were not saved";
+    EXPECT_EQ(lightning::ReadAssessmentFile(path).details.notes, std::string(lightning::MaxAssessmentTextBytes, 'x'));
 }
 
 TEST_F(WindowFileTest, TypingIntoAListCompletesTheFirstItemThatStartsWithIt)
