@@ -354,8 +354,21 @@ def main():
                     'Save the changes to "site.lrisk" before closing? '
                     "Without saving, the changes since it was last opened or saved are lost.",
                     "Save push button"]
+        # Each of the window's other dialogs, opened and closed by keys:
+        # the way back is the window, then the field the focus left.
+        back = [TITLE + " frame", "Thunder Days text"]
+        dialogs = [
+            (["key", "F1"], ["Keyboard Shortcuts dialog"]),
+            (["key", "Escape"], back),
+            (["key", "ctrl+shift+d"], ["Assessment details dialog"]),
+            (["key", "Escape"], back),
+        ] + open_menu("h", "Keyboard Shortcuts F1") + [
+            (["key", "a"], ["About lightning-risk", "OK push button"]),
+            (["key", "Return"], back),
+        ]
         closing = [
-            ([], [TITLE + " frame", "Thunder Days text"]),
+            ([], back),
+        ] + dialogs + [
             (["type", "40"], []),
             (["key", "ctrl+q"], question),
             # Escape is Cancel: the window stays, and the user hears where
