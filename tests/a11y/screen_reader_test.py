@@ -8,12 +8,16 @@ blind user must hear: the title, each field's caption and hint, the list's
 name and item, the verdict after Enter, the error dialog's text and the way
 back: the window, then the field that has the focus; the File menu opened
 by Alt+F, its items, and the way back out of it; then, with an assessment
-file opened and changed, the Save/Discard/Cancel question that Ctrl+Q asks,
-Cancel and the way back, and Discard, after which the program ends with 0
-and the file is as it was. Speech lags the keys, so nothing waits a fixed
-time. Run on a desktop of its own (own_desktop.py):
+file opened, Keyboard Shortcuts, Assessment Details and About, each opened
+and closed by keys with the way back after it; then, the assessment
+changed, the Save/Discard/Cancel question that Ctrl+Q asks, Cancel and the
+way back, and Discard, after which the program ends with 0 and the file is
+as it was. Speech lags the keys, so nothing waits a fixed time; and each
+key is typed only once the window has had the screen reader's answer to
+the keys before it (Keyboard). Run on a desktop of its own
+(own_desktop.py), with a window manager or without:
 
-    python3 own_desktop.py -- python3 screen_reader_test.py PATH-TO-lightning-risk PATH-TO-lightning-risk-cli
+    python3 own_desktop.py [--window-manager] -- python3 screen_reader_test.py PATH-TO-lightning-risk PATH-TO-lightning-risk-cli
 
 The command line writes the assessment file the window opens.
 """
