@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,6 +64,46 @@ private:
     }
 };
 
+// The window active again, with the focus on `focus` if it is still in it.
+void GiveBack(QWidget* window, QWidget* focus)
+{
+    if (window == nullptr || !window->isVisible())
+        return;
+    window->activateWindow();
+    if (focus != nullptr && focus->window() == window)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    FocusRetold::Arrange(window);
+}
+
+// Gives the window back each time a dialog left open beside it closes.
+class GivenBackOnClose : public QObject {
+public:
+    GivenBackOnClose(QWidget* dialog, QWidget* window) : QObject(dialog), window_(window)
+    {
+        setObjectName(Name());
+        dialog->installEventFilter(this);
+    }
+
+    static QString Name() { return QStringLiteral("GivenBackOnClose"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && window_ != nullptr) {
+            // Where the focus was when the dialog came is where it goes back.
+            if (event->type() == QEvent::Show)
+                focus_ = window_->focusWidget();
+            else if (event->type() == QEvent::Hide && !event->spontaneous())
+                GiveBack(window_, focus_);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+
 } // namespace
 
 DialogFocus::DialogFocus(QWidget* window) : window_(window), focus_(QApplication::focusWidget())
@@ -71,12 +112,13 @@ DialogFocus::DialogFocus(QWidget* window) : window_(window), focus_(QApplication
 
 DialogFocus::~DialogFocus()
 {
-    if (window_ == nullptr || !window_->isVisible())
-        return;
-    window_->activateWindow();
-    if (focus_ != nullptr && focus_->window() == window_)
-        focus_->setFocus(Qt::ActiveWindowFocusReason);
-    FocusRetold::Arrange(window_);
+    GiveBack(window_, focus_);
+}
+
+void DialogFocus::OnEveryClose(QWidget* dialog, QWidget* window)
+{
+    if (dialog->findChild<QObject*>(GivenBackOnClose::Name(), Qt::FindDirectChildrenOnly) == nullptr)
+        new GivenBackOnClose(dialog, window);
 }
 
 } // namespace lightning

@@ -19,6 +19,11 @@ public:
     DialogFocus(const DialogFocus&) = delete;
     DialogFocus& operator=(const DialogFocus&) = delete;
 
+    // The same for a dialog left open beside `window` (shown, not run):
+    // each time it closes, `window` is active again with the focus where it
+    // was when the dialog was shown. Once per dialog; more calls add nothing.
+    static void OnEveryClose(QWidget* dialog, QWidget* window);
+
 private:
     QPointer<QWidget> window_;
     QPointer<QWidget> focus_;

@@ -44,6 +44,7 @@ QDialog* ShowKeyboardShortcuts(QWidget* window)
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
         layout->addWidget(buttons);
         dialog->resize(720, 560);
+        DialogFocus::OnEveryClose(dialog, window);
     }
     dialog->show();
     dialog->raise();

@@ -1,7 +1,7 @@
 """Runs a command on a desktop of its own: an X server, a session bus and
 the accessibility bus, none shared with anything else on the machine.
 
-    python3 own_desktop.py --screen 1280x1024x24 -- COMMAND...
+    python3 own_desktop.py --screen 1280x1024x24 [--window-manager] -- COMMAND...
 
 Other programs on the same machine run their own X servers and buses, and
 the accessibility bus is found by names that can be shared: the display
@@ -18,6 +18,11 @@ hold at the same moment:
   alike, through that session bus or that display's root window, both
   ours. (Not through AT_SPI_BUS_ADDRESS: Qt 6.4 connects to a bus named
   there, but then never registers on it. An inherited one is removed.)
+
+With --window-manager, openbox manages the desktop's windows, as on a
+user's desktop, where the window manager (not the program) decides which
+window is active after a dialog closes; the command starts once openbox has
+announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
 
 Each step waits for the thing it needs to announce itself (a line on a
 pipe, a name on the bus), within a generous bound. Everything started here
@@ -102,6 +107,51 @@ def wait_for_name(connection, name, process, seconds):
         raise SetupError("%s did not appear on the session bus within %d s" % (name, seconds))
 
 
+def wait_for_window_manager(env, manager, log, seconds):
+    """Returns once a window manager has announced itself on the root
+    window. xprop -spy prints the root window's properties now and again at
+    each change, so the wait wakes on the change itself. (Asked for that one
+    property, xprop would not watch a name the X server does not know yet.)"""
+    spy = subprocess.Popen(["xprop", "-root", "-spy"], env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log)
+    seen = []
+    try:
+        fd = spy.stdout.fileno()
+        os.set_blocking(fd, False)
+        deadline = time.monotonic() + seconds
+        pending = b""
+        while True:
+            if manager.poll() is not None:
+                raise SetupError("the window manager ended (code %s) before it managed the desktop; "
+                                 "the root window's _NET_SUPPORTING_WM_CHECK: %s"
+                                 % (manager.returncode, " | ".join(seen) or "not set"))
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise SetupError("the window manager did not manage the desktop within %d s; the root "
+                                 "window's _NET_SUPPORTING_WM_CHECK: %s" % (seconds, " | ".join(seen) or "not set"))
+            # The window manager's death is no line: look at it now and then.
+            ready, _, _ = select.select([fd], [], [], min(remaining, 0.25))
+            if not ready:
+                continue
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise SetupError("xprop ended (code %s) while the test waited for the window manager"
+                                 % spy.wait())
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            for line in lines:
+                text = line.decode(errors="replace").strip()
+                if not text.startswith("_NET_SUPPORTING_WM_CHECK"):
+                    continue
+                seen.append(text)
+                # "_NET_SUPPORTING_WM_CHECK(WINDOW): window id # 0x400001"
+                if "window id #" in text:
+                    return text.split("#", 1)[1].strip()
+    finally:
+        spy.kill()
+        spy.wait()
+
+
 def log_tail(path, lines=20):
     try:
         with open(path, errors="replace") as log:
@@ -113,6 +163,8 @@ def log_tail(path, lines=20):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--screen", default="1280x1024x24", help="WIDTHxHEIGHTxDEPTH of screen 0")
+    parser.add_argument("--window-manager", action="store_true",
+                        help="run openbox on the desktop, and the command once it manages windows")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -126,7 +178,7 @@ def main():
         signal.signal(signum, stop)
 
     runtime = tempfile.mkdtemp(prefix="a11y-desktop-")  # mode 0700
-    logs = {name: os.path.join(runtime, name + ".log") for name in ("xvfb", "session-bus", "a11y-bus")}
+    logs = {name: os.path.join(runtime, name + ".log") for name in ("xvfb", "window-manager", "session-bus", "a11y-bus")}
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     for inherited in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"):
         env.pop(inherited, None)
@@ -137,7 +189,7 @@ def main():
     def start(argv, log, **kwargs):
         nonlocal group
         with open(log, "w") as out:
-            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=kwargs.pop("stdout", out),
+            process = subprocess.Popen(argv, env=kwargs.pop("env", env), stdin=subprocess.DEVNULL, stdout=kwargs.pop("stdout", out),
                                        stderr=out, process_group=0 if group is None else group, **kwargs)
         if group is None:
             group = process.pid
@@ -151,6 +203,19 @@ def main():
         os.close(write_end)
         env["DISPLAY"] = ":" + read_line(read_end, "Xvfb", xvfb, START_BOUND_SECONDS)
         os.close(read_end)
+
+        if args.window_manager:
+            # Its settings are the system's defaults; nothing of the user's
+            # own desktop is read or written.
+            manager_home = os.path.join(runtime, "window-manager")
+            os.mkdir(manager_home)
+            manager = start(["openbox", "--sm-disable"], logs["window-manager"],
+                            env=dict(env, HOME=manager_home, XDG_CONFIG_HOME=os.path.join(manager_home, "config"),
+                                     XDG_CACHE_HOME=os.path.join(manager_home, "cache"),
+                                     XDG_DATA_HOME=os.path.join(manager_home, "data")))
+            with open(logs["window-manager"], "a") as log:
+                check = wait_for_window_manager(env, manager, log, START_BOUND_SECONDS)
+            print("own desktop: openbox manages the windows (its check window %s)" % check, flush=True)
 
         read_end, write_end = os.pipe()
         bus = start(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=%d" % write_end],

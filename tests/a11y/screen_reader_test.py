@@ -8,12 +8,16 @@ blind user must hear: the title, each field's caption and hint, the list's
 name and item, the verdict after Enter, the error dialog's text and the way
 back: the window, then the field that has the focus; the File menu opened
 by Alt+F, its items, and the way back out of it; then, with an assessment
-file opened and changed, the Save/Discard/Cancel question that Ctrl+Q asks,
-Cancel and the way back, and Discard, after which the program ends with 0
-and the file is as it was. Speech lags the keys, so nothing waits a fixed
-time. Run on a desktop of its own (own_desktop.py):
+file opened, Keyboard Shortcuts, Assessment Details and About, each opened
+and closed by keys with the way back after it; then, the assessment
+changed, the Save/Discard/Cancel question that Ctrl+Q asks, Cancel and the
+way back, and Discard, after which the program ends with 0 and the file is
+as it was. Speech lags the keys, so nothing waits a fixed time; and each
+key is typed only once the window has had the screen reader's answer to
+the keys before it (Keyboard). Run on a desktop of its own
+(own_desktop.py), with a window manager or without:
 
-    python3 own_desktop.py -- python3 screen_reader_test.py PATH-TO-lightning-risk PATH-TO-lightning-risk-cli
+    python3 own_desktop.py [--window-manager] -- python3 screen_reader_test.py PATH-TO-lightning-risk PATH-TO-lightning-risk-cli
 
 The command line writes the assessment file the window opens.
 """
@@ -26,6 +30,11 @@ import tempfile
 import time
 
 import waits
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
 
 TITLE = "Zuzizodir Ive Veva Zavedozedi"
 # 12:17:28.797230 - SPEECH OUTPUT: 'Length text.'{'established': False}
@@ -71,8 +80,83 @@ def window_named(title, pid):
     return found[0] if found else None
 
 
-def keys(*args):
-    subprocess.run(["xdotool"] + list(args), check=True)
+def key_events(args):
+    """How many key events (presses and releases) xdotool's arguments make."""
+    command, rest = args[0], list(args[1:])
+    words = []
+    while rest:
+        word = rest.pop(0)
+        if word == "--delay":
+            rest.pop(0)
+        elif not word.startswith("--"):
+            words.append(word)
+    if command == "type":
+        text = "".join(words)
+        # Each of these is one key, pressed and released, with no Shift.
+        if not all(c.isdigit() or "a" <= c <= "z" for c in text):
+            raise ValueError("typed text the test cannot count the keys of: %r" % text)
+        return 2 * len(text)
+    per_key = {"key": 2, "keydown": 1, "keyup": 1}[command]
+    return sum(per_key * len(combo.split("+")) for combo in words)
+
+
+class Keyboard:
+    """Types with xdotool, and returns once the program has handed the keys
+    to the screen reader and had every answer (see waits.KeyForwarding): the
+    next keys are never held by the program beside an earlier key's answer.
+
+    Not every key is handed on: a shortcut's key goes to the shortcut, and a
+    key that opens a menu or a dialog has its release go there. So the wait
+    is for the first key and then for every answer; the reader's own
+    commands, whose answers are the ones that swallow keys, are waited for
+    key by key (all_handed)."""
+
+    def __init__(self, forwarding):
+        self.forwarding = forwarding
+        self.program = None  # the window's process, once it runs
+
+    def __call__(self, *args, all_handed=False):
+        since = self.forwarding.mark()
+        subprocess.run(["xdotool"] + list(args), check=True)
+        if self.program is None:
+            return True
+        if self.forwarding.wait_answered(since, key_events(args) if all_handed else 1, self.program):
+            return True
+        print("    after xdotool %s" % " ".join(args))
+        return False
+
+
+def window_state(program):
+    """Prints what the window showed the accessibility bus and the X server."""
+    print("the window's state:")
+    try:
+        app = waits.find_application("lightning-risk")
+        if app is None:
+            print("  not on the accessibility bus")
+        else:
+            focused = []
+            for i in range(app.get_child_count()):
+                top = app.get_child_at_index(i)
+                states = top.get_state_set()
+                print("  %s %r%s" % (top.get_role_name(), top.get_name(),
+                                     " (active)" if states.contains(Atspi.StateType.ACTIVE) else ""))
+                stack, seen = [top], 0
+                while stack and seen < 5000:
+                    node = stack.pop()
+                    seen += 1
+                    if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                        focused.append("%s %r in %r" % (node.get_role_name(), node.get_name(), top.get_name()))
+                    stack.extend(node.get_child_at_index(j) for j in range(node.get_child_count()))
+            print("  focused: %s" % ("; ".join(focused) or "nothing"))
+    except GLib.Error as error:
+        print("  the bus did not answer (%s)" % error.message)
+    focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True)
+    print("  the X server's input focus: %s" % (focus.stdout.strip() or focus.stderr.strip() or "none"))
+    active = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True)
+    print("  the window manager's active window: %s" % (
+        active.stdout.strip() or "none (%s)" % (active.stderr.strip() or "no window manager")))
+    if program is not None:
+        waits.describe(program)
 
 
 def start_orca(work):
@@ -122,7 +206,7 @@ def stop(process):
         process.wait()
 
 
-def start_window(program, env, *args):
+def start_window(program, env, keys, *args):
     """The program, shown, on the bus and with the focus, and its window's
     id; the id is None (after saying what was there) if it never got so far."""
     window = subprocess.Popen([program, *args], env=env)
@@ -134,7 +218,8 @@ def start_window(program, env, *args):
     # On the bus, so that Orca can follow the focus into it.
     if waits.wait_for_application("lightning-risk", window) is None:
         return window, None
-    keys("windowfocus", "--sync", window_id)
+    subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
+    keys.program = window
     return window, window_id
 
 
@@ -160,18 +245,25 @@ def ended_well(window):
     return check
 
 
-def play(speech, steps):
+def play(speech, keys, steps):
     """Each step's keys (xdotool's arguments) or check (a function), then
-    each thing Orca must say after it, in order; False at the first miss."""
+    each thing Orca must say after it, in order; False at the first miss,
+    after saying what the window's state was."""
     for action, expected in steps:
         if callable(action):
-            if not action():
-                return False
+            ok = action()
         elif action:
-            keys(*action)
-        for text in expected:
-            if not speech.expect(text):
-                return False
+            ok = keys(*action)
+        else:
+            ok = True
+        ok = ok and all(speech.expect(text) for text in expected)
+        if not ok:
+            print("the step: %s" % (action if not callable(action) else action.__name__))
+            print("the program's keys to the screen reader: %d sent, %d unanswered, %d answered after "
+                  "Qt had stopped waiting" % (keys.forwarding.calls, len(keys.forwarding.pending),
+                                              keys.forwarding.late))
+            window_state(keys.program)
+            return False
     return True
 
 
@@ -200,12 +292,22 @@ def main():
     orca, debug = start_orca(work)
     speech = Speech(debug)
     window = None
+    forwarding = None
+    keys = None
     ok = True
     try:
         ok = speech.expect("Screen reader on", waits.START_BOUND_SECONDS)
         if ok:
-            window, window_id = start_window(program, env)
+            forwarding = waits.KeyForwarding()
+            keys = Keyboard(forwarding)
+            window, window_id = start_window(program, env, keys)
             ok = window_id is not None
+
+        def reader_command(*args):
+            def typed():
+                return keys(*args, all_handed=True)
+            typed.__name__ = "xdotool " + " ".join(args)
+            return typed
 
         worked_example = [
             ([], [TITLE + " frame", "Thunder Days text", "#of Thunder days from NASA, ceraunycs maps, etc"]),
@@ -219,8 +321,9 @@ def main():
             (["key", "Tab"], ["Tipo de Ocupação editable combo box", "Neighbour with same size + antenna"]),
             (["key", "Return"], ["Lightning Rod or Dissipator unneeded, but optional! "
                                  "Lightning Dissipators are inexpensives. Risk 0,00001415"]),
-            # Orca's "read the status bar" (Insert+KP_Enter twice) finds the panels.
-            (["key", "--delay", "100", "Insert+KP_Enter", "Insert+KP_Enter"],
+            # Orca's "read the status bar" (Insert+KP_Enter twice) finds the
+            # panels. Orca takes these keys, and takes its time over them.
+            (reader_command("key", "--delay", "100", "Insert+KP_Enter", "Insert+KP_Enter"),
              ["statusbar", "Lightning Rod or Dissipator unneeded, but optional!",
               "Lightning Dissipators are inexpensives"]),
             (["key", "shift+Tab"], ["Height text"]),
@@ -243,11 +346,11 @@ def main():
             (["key", "ctrl+q"], []),
             (ended_well(window), []),
         ]
-        ok = ok and play(speech, worked_example + menu)
+        ok = ok and play(speech, keys, worked_example + menu)
 
         # An assessment opened from a file and changed: closing asks first.
         if ok:
-            window, window_id = start_window(program, env, site)
+            window, window_id = start_window(program, env, keys, site)
             ok = window_id is not None
         # The dialog's role and title, its question and what it means in one
         # utterance, then the default button, which has the focus.
@@ -255,8 +358,21 @@ def main():
                     'Save the changes to "site.lrisk" before closing? '
                     "Without saving, the changes since it was last opened or saved are lost.",
                     "Save push button"]
+        # Each of the window's other dialogs, opened and closed by keys:
+        # the way back is the window, then the field the focus left.
+        back = [TITLE + " frame", "Thunder Days text"]
+        dialogs = [
+            (["key", "F1"], ["Keyboard Shortcuts dialog"]),
+            (["key", "Escape"], back),
+            (["key", "ctrl+shift+d"], ["Assessment details dialog"]),
+            (["key", "Escape"], back),
+        ] + open_menu("h", "Keyboard Shortcuts F1") + [
+            (["key", "a"], ["About lightning-risk", "OK push button"]),
+            (["key", "Return"], back),
+        ]
         closing = [
-            ([], [TITLE + " frame", "Thunder Days text"]),
+            ([], back),
+        ] + dialogs + [
             (["type", "40"], []),
             (["key", "ctrl+q"], question),
             # Escape is Cancel: the window stays, and the user hears where
@@ -269,7 +385,7 @@ def main():
             (["key", "space"], []),
             (ended_well(window), []),
         ]
-        ok = ok and play(speech, closing)
+        ok = ok and play(speech, keys, closing)
         if ok:
             with open(site, "rb") as kept:
                 ok = kept.read() == site_bytes
@@ -280,11 +396,14 @@ def main():
             window.terminate()
             window.wait(timeout=10)
         stop(orca)
+        if forwarding is not None:
+            forwarding.stop()
 
     if not ok:
         print("Orca's debug file:", debug)
         return 1
-    print("Orca said what a blind user needs to hear")
+    print("Orca said what a blind user needs to hear; of the %d keys the program handed it, %d were "
+          "answered after Qt had stopped waiting" % (forwarding.calls, forwarding.late))
     return 0
 
 

@@ -171,3 +171,93 @@ def describe(program):
         except GLib.Error as error:
             print("  its connections: could not ask the bus (%s)" % error.message)
     print("", flush=True)
+
+
+# How long Qt waits for the screen reader's answer to a key.
+QT_KEY_WAIT_SECONDS = 0.1
+
+
+class KeyForwarding:
+    """Watches the program hand its keys to the screen reader.
+
+    With a screen reader on, Qt sends each key the program gets from the X
+    server to the accessibility registry (NotifyListenersSync), which asks
+    the reader whether it takes the key, and holds the key until the answer
+    comes. Qt waits 100 ms for it; a reader that takes longer (Orca reading
+    the status bar, or any reader on a busy machine) gets the key delivered
+    without its answer, and Qt then pairs the late answers with whatever keys
+    are held at that moment: an answer "taken" for the reader's own key
+    swallows the next key the user typed. So a test that types the next keys
+    only once every key before has its answer on the bus meets no answer
+    paired with a key it does not belong to.
+
+    A monitor of the accessibility bus (dbus-monitor) sees each call and
+    its answer; this counts them.
+    """
+
+    def __init__(self):
+        import threading
+        self._changed = threading.Condition()
+        self.calls = 0  # calls made by the program since the watch began
+        self.pending = {}  # (caller, serial) -> when, of calls not yet answered
+        self.late = 0  # answers that came after Qt had stopped waiting for them
+        self._ready = False
+        self._monitor = subprocess.Popen(
+            ["dbus-monitor", "--address", accessibility_bus_address(), "--profile",
+             "type='method_call',interface='org.a11y.atspi.DeviceEventController',member='NotifyListenersSync'",
+             "type='method_return'", "type='error'"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        # The monitor is watching once the bus has taken its name from it.
+        with self._changed:
+            self._changed.wait_for(lambda: self._ready or self._monitor.poll() is not None, START_BOUND_SECONDS)
+        if not self._ready:
+            raise RuntimeError("dbus-monitor did not start watching the accessibility bus")
+
+    def _read(self):
+        for line in self._monitor.stdout:
+            fields = line.rstrip("\n").split("\t")
+            with self._changed:
+                if fields[0] == "sig" and fields[-1] == "NameLost":
+                    self._ready = True
+                elif fields[0] == "mc" and fields[-1] == "NotifyListenersSync":
+                    self.calls += 1
+                    self.pending[(fields[3], fields[2])] = fields[1]
+                elif fields[0] in ("mr", "err") and len(fields) >= 6:
+                    asked = self.pending.pop((fields[4], fields[5]), None)
+                    if asked is not None and float(fields[1]) - float(asked) > QT_KEY_WAIT_SECONDS:
+                        self.late += 1
+                self._changed.notify_all()
+        with self._changed:
+            self._changed.notify_all()
+
+    def mark(self):
+        with self._changed:
+            return self.calls
+
+    def wait_answered(self, since, count, program, seconds=STEP_BOUND_SECONDS):
+        """Waits until the program has sent `count` keys since mark() gave
+        `since`, and every key it sent has its answer; or it has ended.
+        True if so; else says what it saw and gives False."""
+        def settled():
+            return (self.calls - since >= count and not self.pending) or program.poll() is not None
+
+        deadline = time.monotonic() + seconds
+        with self._changed:
+            while not settled():
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    break
+                # Each call and answer wakes this; the program's end is no
+                # bus message, so it is looked at now and then.
+                self._changed.wait(min(remaining, 0.25))
+            else:
+                return True
+            print("FAIL: the program sent %d of %d keys to the screen reader within %d s; %d sent "
+                  "without an answer yet" % (self.calls - since, count, seconds, len(self.pending)), flush=True)
+            return False
+
+    def stop(self):
+        self._monitor.terminate()
+        self._monitor.wait()
