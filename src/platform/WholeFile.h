@@ -122,6 +122,13 @@ private:
     std::vector<std::unique_ptr<WholeFile>> files_;
 };
 
+// Refuses, before anything is written, a write of `target` that would
+// replace `open`, the assessment file a window has open (WritesOver): a
+// report, a printed file or any other content there would leave the window
+// showing an assessment that is in no file. Throws WholeFileError; nothing
+// open refuses nothing.
+void RefuseWritingOverOpenFile(const std::string& target, const std::string& open);
+
 // `bytes` as the whole content of the file at `path`, through a WholeFile.
 // Throws WholeFileError.
 void WriteWholeFile(const std::string& path, std::string_view bytes);

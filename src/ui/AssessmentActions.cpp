@@ -232,7 +232,13 @@ void AssessmentActions::saveChosen()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".lrisk");
-    save(path);
+    // The open file under another name (a link, a hard link, another
+    // spelling) is saved as itself: a hard link replaced by a new file would
+    // leave the open file as it was, and the window would keep its name.
+    if (WritesOver(LocalPath(path), changes_.path()))
+        saveFile(changes_.path());
+    else
+        save(path);
 }
 
 void AssessmentActions::editDetails()
@@ -251,6 +257,7 @@ ReportDocument AssessmentActions::report() const
 bool AssessmentActions::exportReport(const QString& path)
 {
     return RunReportingFailure([&] {
+        RefuseWritingOverOpenFile(LocalPath(path), changes_.path());
         RefuseIrregularTarget(LocalPath(path));
         WriteReportFile(LocalPath(path), report());
     });
@@ -278,8 +285,20 @@ void AssessmentActions::printReport()
         const DialogFocus back(window_);
         QPrintDialog dialog(&printer, window_);
         dialog.setWindowTitle(QStringLiteral("Print report"));
-        if (dialog.exec() == QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QString file = printer.outputFileName();
+        if (file.isEmpty()) {
             PaintReport(document, printer);
+            return;
+        }
+        // Printed to a file: refused over the open assessment and written
+        // whole, as every file the window writes, on the pages chosen.
+        const std::string target = LocalPath(file);
+        RefuseWritingOverOpenFile(target, changes_.path());
+        RefuseIrregularTarget(target);
+        const QByteArray pdf = ReportPdf(document, printer.pageLayout(), printer.resolution());
+        WriteWholeFile(target, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     });
 }
 
