@@ -22,6 +22,7 @@
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
 #include "Version.h"
+#include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "platform/windows/WideText.h"
 #include "report/ReportData.h"
@@ -80,8 +81,10 @@ std::string ChooseFile(HWND owner, bool save, const wchar_t* title, const std::w
 // The dialogs' filters: pairs of NUL-ended texts, and a NUL at the end.
 constexpr wchar_t AssessmentFilterText[] = L"Lightning risk assessments (*.lrisk)\0*.lrisk\0All files (*.*)\0*.*\0";
 constexpr wchar_t ReportFilterText[] = L"HTML (*.html)\0*.html\0";
+constexpr wchar_t PrintFilterText[] = L"Printer files (*.prn)\0*.prn\0All files (*.*)\0*.*\0";
 const std::wstring AssessmentFilter(AssessmentFilterText, std::size(AssessmentFilterText));
 const std::wstring ReportFilter(ReportFilterText, std::size(ReportFilterText));
+const std::wstring PrintFilter(PrintFilterText, std::size(PrintFilterText));
 
 constexpr wchar_t ClassName[] = L"LightningRiskWindow";
 // Posted by show(): the tool tips are made once the window is painted. The
@@ -1047,8 +1050,10 @@ void CalculatorWindow::saveChosen()
         ChooseFile(controls_.window, true, L"Save assessment", AssessmentFilter, L"lrisk", file_.path());
     if (back != nullptr && IsWindow(back))
         SetFocus(back);
+    // The open file by another of its names is saved as itself: a hard link
+    // replaced would leave the open file as it was.
     if (!path.empty())
-        saveTo(path);
+        saveTo(WritesOver(path, file_.path()) ? file_.path() : path);
 }
 
 void CalculatorWindow::exportChosen()
@@ -1068,20 +1073,34 @@ void CalculatorWindow::exportChosen()
         SetFocus(back);
     if (path.empty())
         return;
-    runGuarded([&] { WriteWholeFile(path, file_.reportHtml()); });
+    runGuarded([&] {
+        RefuseWritingOverOpenFile(path, file_.path());
+        WriteWholeFile(path, file_.reportHtml());
+    });
 }
 
 void CalculatorWindow::printChosen()
 {
     HWND back = GetFocus();
     runGuarded([this] {
-        const PrinterContext printer = ChoosePrinter(controls_.window);
+        bool toFile = false;
+        const PrinterContext printer = ChoosePrinter(controls_.window, &toFile);
         if (printer == nullptr)
             return; // cancelled
+        // Printed to a file: its name is asked here, where it can be
+        // refused when it is the open assessment, not by the system.
+        std::string output;
+        if (toFile) {
+            output = ChooseFile(controls_.window, true, L"Print to file", PrintFilter, L"prn", {});
+            if (output.empty())
+                return;
+            RefuseWritingOverOpenFile(output, file_.path());
+            RefuseIrregularTarget(output);
+        }
         const Assessment assessment = file_.current();
         PrintReport(ComposeReport(BuildReportData(assessment.inputs, assessment.marks, assessment.details),
                                   ReportMetaNow()),
-                    printer.get());
+                    printer.get(), output);
     });
     if (back != nullptr && IsWindow(back))
         SetFocus(back);
