@@ -58,6 +58,17 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Whether the file at `path` still reads as an assessment.
+bool HoldsAnAssessment(const std::string& path)
+{
+    try {
+        ReadRegularAssessmentFile(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // The details in a small form of their own; true when confirmed.
 bool EditDetails(QWidget* parent, AssessmentDetails& details)
 {
@@ -171,14 +182,23 @@ void AssessmentActions::fillRecent(QMenu* menu)
 
 bool AssessmentActions::mayDiscard(const QString& action)
 {
-    if (!hasUnsavedChanges())
+    const bool changed = hasUnsavedChanges();
+    // Unchanged since its file, but the file is gone or holds something
+    // else now (another program replaced it): the window has the only copy.
+    const bool lost = !changed && !changes_.path().empty() && !HoldsAnAssessment(changes_.path());
+    if (!changed && !lost)
         return true;
     const QString name = QFileInfo(path()).fileName();
     const DialogFocus back(window_);
     QMessageBox question(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                         QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, action),
+                         changed ? QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, action)
+                                 : QStringLiteral("\"%1\" no longer holds this assessment. Save it before %2?")
+                                       .arg(name, action),
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
-    question.setInformativeText(QStringLiteral("Without saving, the changes since it was last opened or saved are lost."));
+    question.setInformativeText(
+        changed ? QStringLiteral("Without saving, the changes since it was last opened or saved are lost.")
+                : QStringLiteral("The file was removed or replaced since it was opened or saved; without saving, "
+                                 "the assessment is lost."));
     question.setDefaultButton(QMessageBox::Save);
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {

@@ -567,6 +567,54 @@ private slots:
         QCOMPARE(ReadText(opened), content);
     }
 
+    // The open file replaced by another program (as the report once
+    // replaced it) or removed: closing the unchanged window asks, since it
+    // holds the only copy; Cancel keeps it, Save writes the file again.
+    void closing_asks_when_the_open_file_no_longer_holds_the_assessment_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("replaced by a PDF") << "pdf";
+        QTest::newRow("removed") << "removed";
+    }
+    void closing_asks_when_the_open_file_no_longer_holds_the_assessment()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir folder;
+        const QString opened = folder.filePath(QStringLiteral("open.lrisk"));
+        WriteText(opened, WriteAssessment(Building(CurrentRegionalMarks())));
+        QVERIFY(window_->assessment().open(opened));
+        QVERIFY(!window_->assessment().hasUnsavedChanges());
+        if (what == QStringLiteral("pdf"))
+            WriteText(opened, "%PDF-1.4\n%%EOF\n");
+        else
+            QVERIFY(QFile::remove(opened));
+
+        QString asked;
+        QMessageBox::StandardButton answer = QMessageBox::Cancel;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (question == nullptr || question->button(answer) == nullptr || !asked.isEmpty())
+                return;
+            asked = question->text();
+            QMetaObject::invokeMethod(question->button(answer), &QAbstractButton::click, Qt::QueuedConnection);
+        });
+        poll.start();
+        test::Press(*window_, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked, QStringLiteral("\"open.lrisk\" no longer holds this assessment. Save it before closing?"));
+        QVERIFY(window_->isVisible());
+
+        asked.clear();
+        answer = QMessageBox::Save;
+        test::Press(*window_, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(ReadAssessment(ReadText(opened)).inputs[F::Height],
+                 std::string(window_->face().text(F::Height)));
+    }
+
     // Save As onto the open file by another of its names is a plain save of
     // that file, which keeps its name in the window.
     void save_as_onto_the_open_file_saves_it_data()
