@@ -984,11 +984,26 @@ void CalculatorWindow::runCommand(Command command)
 
 bool CalculatorWindow::mayDiscard(const std::string& action)
 {
-    if (!file_.hasUnsavedChanges())
+    const bool changed = file_.hasUnsavedChanges();
+    // Unchanged since its file, but the file is gone or holds something
+    // else now (another program replaced it): the window has the only copy.
+    bool lost = false;
+    if (!changed && !file_.path().empty()) {
+        try {
+            ReadRegularAssessmentFile(file_.path());
+        } catch (const std::exception&) {
+            lost = true;
+        }
+    }
+    if (!changed && !lost)
         return true;
     HWND back = GetFocus();
-    const std::string text = "Save the changes to \"" + FileName(file_.path()) + "\" before " + action +
-                             "?\n\nWithout saving, the changes since it was last opened or saved are lost.";
+    const std::string text =
+        changed ? "Save the changes to \"" + FileName(file_.path()) + "\" before " + action +
+                      "?\n\nWithout saving, the changes since it was last opened or saved are lost."
+                : "\"" + FileName(file_.path()) + "\" no longer holds this assessment. Save it before " + action +
+                      "?\n\nThe file was removed or replaced since it was opened or saved; without saving, the "
+                      "assessment is lost.";
     const int answer = MessageBoxW(controls_.window, Wide(text).c_str(), title_.c_str(),
                                    MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
     if (back != nullptr && IsWindow(back))

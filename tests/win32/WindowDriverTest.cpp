@@ -1224,6 +1224,35 @@ TEST_F(WindowFileTest, SaveAsOntoTheOpenAssessmentByAnotherNameSavesIt)
     ASSERT_TRUE(WaitFor([&] { return ended(); })) << "a saved window asked before closing";
 }
 
+// The open file replaced by another program (as the report once replaced
+// it): closing the unchanged window asks, since it holds the only copy;
+// Cancel keeps it, Yes saves the file again.
+TEST_F(WindowFileTest, ClosingAsksWhenTheOpenFileNoLongerHoldsTheAssessment)
+{
+    const std::string path = writeExample("replaced.lrisk", false);
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+    lightning::WriteWholeFile(path, "%PDF-1.4\n%%EOF\n");
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    HWND question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "closed without a question";
+    EXPECT_NE(MessageOf(question).find("\"replaced.lrisk\" no longer holds this assessment. Save it before closing?"),
+              std::string::npos)
+        << MessageOf(question);
+    Answer(question, IDCANCEL);
+    EXPECT_FALSE(ended());
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "no question the second time";
+    Answer(question, IDYES);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window stayed";
+    const auto saved = SavedAssessment(path);
+    ASSERT_TRUE(saved.has_value()) << "not saved again";
+    EXPECT_EQ(saved->inputs[TextField::Height], "5");
+}
+
 TEST_F(WindowFileTest, ClosingAChangedAssessmentAsksAndCancelKeepsTheWindow)
 {
     const std::string path = writeExample("changed.lrisk", false);
