@@ -280,20 +280,23 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
              ::kill(::getpid(), SIGKILL);
          }},
     };
-    for (const bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            Folder folder;
-            const std::string path = folder.file("r.pdf");
-            if (existing)
-                test::WriteWholeFile(path, "old\n");
-            const std::vector<std::string> before = folder.names();
-            const int ended = InChild([&] { c.write(path, big); });
-            EXPECT_EQ(ended, 128 + c.signal);
-            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
-            if (existing) {
-                EXPECT_EQ(ReadWholeFile(path), "old\n");
+    // A short name and one as long as a name can be.
+    for (const std::string& name : {std::string("r.pdf"), std::string(251, 'r') + ".pdf"}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                Folder folder;
+                const std::string path = folder.file(name);
+                if (existing)
+                    test::WriteWholeFile(path, "old\n");
+                const std::vector<std::string> before = folder.names();
+                const int ended = InChild([&] { c.write(path, big); });
+                EXPECT_EQ(ended, 128 + c.signal);
+                EXPECT_EQ(folder.names(), before) << "nothing is left behind";
+                if (existing) {
+                    EXPECT_EQ(ReadWholeFile(path), "old\n");
+                }
             }
         }
     }
