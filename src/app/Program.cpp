@@ -164,7 +164,7 @@ ExitCode WriteReport(char* program, const Request& request)
 {
     // Through any link or spelling: the report written over the assessment
     // would leave neither.
-    if (SameFile(request.out, request.file)) {
+    if (WritesOver(request.out, request.file)) {
         SayOnError("--report: the output \"" + request.out + "\" is the assessment file \"" + request.file +
                    "\", which writing the report would replace; name another file");
         return ExitCode::Refused;

@@ -27,6 +27,16 @@ bool SameFile(const std::string& a, const std::string& b);
 // is, by as many writers as name it.
 bool SameTarget(const std::string& a, const std::string& b);
 
+// Whether writing `target` would write over `file`, an existing regular
+// file that is still needed (the assessment a window has open, the one a
+// report is made from): one file by its identity, so a link, another
+// spelling, a hard link and, on Windows, another case or the short name are
+// all caught. An empty `file`, or one no longer there, has nothing to lose.
+inline bool WritesOver(const std::string& target, const std::string& file)
+{
+    return !file.empty() && SameFile(target, file) && SameTarget(target, file);
+}
+
 // Whether `path` names the regular file open on descriptor `fd`.
 bool SameFileAsDescriptor(const std::string& path, int fd);
 

@@ -23,12 +23,14 @@ public:
 //  - a name that nothing has yet is linked straight to the new file, so
 //    the file appears whole or not at all;
 //  - an existing file is replaced by a rename: the new file is first
-//    linked to a name of its own beside it (".name.XXXXXX"), then renamed
-//    over the old one, so a reader sees the old content or the new.
+//    linked to a name of its own beside it, ".lightning-risk-XXXXXX"
+//    whatever the target is called (so that a name as long as the system
+//    allows can still be replaced), then renamed over the old one, so a
+//    reader sees the old content or the new.
 // While the new file has no name, nothing is left behind however the
 // program ends, SIGKILL included, and the old file is untouched. One
 // instant can leave something behind: SIGKILL between the link to
-// ".name.XXXXXX" and the rename leaves that name, holding the whole new
+// ".lightning-risk-XXXXXX" and the rename leaves that name, holding the whole new
 // content, beside the old file, which is still whole. Where the file system
 // has no unnamed files (or /proc is missing) the new file carries that name
 // from the start, so SIGKILL at any moment before the rename leaves it. A
@@ -45,7 +47,7 @@ public:
 // program reads is refused at once instead of waiting for a reader.
 //
 // On Windows, which has no unnamed files, the new file has its name
-// ".name.XXXXXX" beside the target from the start, but is delete-pending
+// ".lightning-risk-XXXXXX" beside the target from the start, but is delete-pending
 // until commit(): the system removes it when the program ends, however it
 // ends, and Ctrl+C, Ctrl+Break or the console closing remove it too. Only
 // a kill in the instant between clearing that mark and the rename leaves
@@ -60,7 +62,8 @@ public:
 class WholeFile {
 public:
     // Opens the new file; throws WholeFileError (a folder, a missing
-    // folder, no permission, a pipe nothing reads).
+    // folder, no permission, a pipe nothing reads, a name longer than its
+    // file system takes, said as such).
     explicit WholeFile(const std::string& path);
     // Without commit(): the new file is dropped and the old one stays.
     ~WholeFile();
@@ -101,12 +104,12 @@ private:
 
 // Several files that are one whole, like a report and its pictures: each is
 // written in full, and only when all are written, synced and linked to
-// names of their own (".name.XXXXXX") are they renamed to their names, one
+// names of their own (".lightning-risk-XXXXXX") are they renamed to their names, one
 // right after the other. A failure before the renames leaves every old file
 // as it was. The renames themselves need no new data on the disk and fail
 // only on an I/O error or a file system gone read-only; then the files
 // renamed before keep their new content. SIGKILL after the links leaves
-// the ".name.XXXXXX" names (a caught signal removes them).
+// the ".lightning-risk-XXXXXX" names (a caught signal removes them).
 class WholeFiles {
 public:
     WholeFiles() = default;
@@ -121,6 +124,13 @@ public:
 private:
     std::vector<std::unique_ptr<WholeFile>> files_;
 };
+
+// Refuses, before anything is written, a write of `target` that would
+// replace `open`, the assessment file a window has open (WritesOver): a
+// report, a printed file or any other content there would leave the window
+// showing an assessment that is in no file. Throws WholeFileError; nothing
+// open refuses nothing.
+void RefuseWritingOverOpenFile(const std::string& target, const std::string& open);
 
 // `bytes` as the whole content of the file at `path`, through a WholeFile.
 // Throws WholeFileError.

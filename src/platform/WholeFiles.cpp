@@ -1,5 +1,8 @@
 #include "platform/WholeFile.h"
 
+#include "platform/FileIdentity.h"
+#include "platform/TerminalText.h"
+
 // What writing whole needs of no system: each system's side makes a
 // WholeFile; a set of them and a single write are the same everywhere.
 
@@ -17,6 +20,13 @@ void WholeFiles::commit()
         file->prepare(true);
     for (const auto& file : files_)
         file->place();
+}
+
+void RefuseWritingOverOpenFile(const std::string& target, const std::string& open)
+{
+    if (WritesOver(target, open))
+        throw WholeFileError("cannot write \"" + TerminalText(target) + "\": it is the open assessment file \"" +
+                             TerminalText(open) + "\", which writing it would replace; name another file");
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes)

@@ -61,6 +61,17 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Whether the file at `path` still reads as an assessment.
+bool HoldsAnAssessment(const std::string& path)
+{
+    try {
+        ReadRegularAssessmentFile(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // The details in a small form of their own; true when confirmed.
 bool EditDetails(QWidget* parent, AssessmentDetails& details)
 {
@@ -180,14 +191,23 @@ void AssessmentActions::fillRecent(QMenu* menu)
 
 bool AssessmentActions::mayDiscard(const QString& action)
 {
-    if (!hasUnsavedChanges())
+    const bool changed = hasUnsavedChanges();
+    // Unchanged since its file, but the file is gone or holds something
+    // else now (another program replaced it): the window has the only copy.
+    const bool lost = !changed && !changes_.path().empty() && !HoldsAnAssessment(changes_.path());
+    if (!changed && !lost)
         return true;
     const QString name = QFileInfo(path()).fileName();
     const DialogFocus back(window_);
     QMessageBox question(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                         QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, action),
+                         changed ? QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, action)
+                                 : QStringLiteral("\"%1\" no longer holds this assessment. Save it before %2?")
+                                       .arg(name, action),
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
-    question.setInformativeText(QStringLiteral("Without saving, the changes since it was last opened or saved are lost."));
+    question.setInformativeText(
+        changed ? QStringLiteral("Without saving, the changes since it was last opened or saved are lost.")
+                : QStringLiteral("The file was removed or replaced since it was opened or saved; without saving, "
+                                 "the assessment is lost."));
     question.setDefaultButton(QMessageBox::Save);
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
@@ -241,7 +261,13 @@ void AssessmentActions::saveChosen()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".lrisk");
-    save(path);
+    // The open file under another name (a link, a hard link, another
+    // spelling) is saved as itself: a hard link replaced by a new file would
+    // leave the open file as it was, and the window would keep its name.
+    if (WritesOver(LocalPath(path), changes_.path()))
+        saveFile(changes_.path());
+    else
+        save(path);
 }
 
 void AssessmentActions::editDetails()
@@ -260,6 +286,7 @@ ReportDocument AssessmentActions::report() const
 bool AssessmentActions::exportReport(const QString& path)
 {
     return RunReportingFailure([&] {
+        RefuseWritingOverOpenFile(LocalPath(path), changes_.path());
         RefuseIrregularTarget(LocalPath(path));
         WriteReportFile(LocalPath(path), report());
     });
@@ -287,8 +314,20 @@ void AssessmentActions::printReport()
         const DialogFocus back(window_);
         QPrintDialog dialog(&printer, window_);
         dialog.setWindowTitle(QStringLiteral("Print report"));
-        if (dialog.exec() == QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QString file = printer.outputFileName();
+        if (file.isEmpty()) {
             PaintReport(document, printer);
+            return;
+        }
+        // Printed to a file: refused over the open assessment and written
+        // whole, as every file the window writes, on the pages chosen.
+        const std::string target = LocalPath(file);
+        RefuseWritingOverOpenFile(target, changes_.path());
+        RefuseIrregularTarget(target);
+        const QByteArray pdf = ReportPdf(document, printer.pageLayout(), printer.resolution());
+        WriteWholeFile(target, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     });
 }
 

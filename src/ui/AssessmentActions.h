@@ -75,7 +75,9 @@ public:
     // never touched a file has nothing to lose.
     bool hasUnsavedChanges() const { return changes_.hasUnsavedChanges(); }
     // Before the window's assessment is replaced or closed: when it has
-    // unsaved changes, asks Save / Discard / Cancel. True when it may go:
+    // unsaved changes, or its file is gone or no longer reads as an
+    // assessment (so that the window holds the only copy), asks Save /
+    // Discard / Cancel. True when it may go:
     // nothing to lose, saved, or discarded. A save that fails keeps it.
     bool mayDiscard(const QString& action);
 

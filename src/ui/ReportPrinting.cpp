@@ -371,6 +371,22 @@ QByteArray ReportPdf(const ReportDocument& report)
     return bytes;
 }
 
+QByteArray ReportPdf(const ReportDocument& report, const QPageLayout& layout, int resolution)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(layout);
+        writer.setTitle(FromUtf8(report.title));
+        writer.setCreator(QStringLiteral("lightning-risk"));
+        writer.setResolution(resolution);
+        PaintReport(report, writer);
+    }
+    return bytes;
+}
+
 void WriteReportFile(const std::string& path, const ReportDocument& report)
 {
     // The suffix from the name's own bytes: what follows the last dot of

@@ -8,6 +8,7 @@
 
 #include "report/ReportDocument.h"
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPaintDevice;
 class QTextDocument;
@@ -25,8 +26,10 @@ std::unique_ptr<QTextDocument> ReportTextDocument(const ReportDocument& report, 
 // chosen in the print dialog, or a PDF writer.
 void PaintReport(const ReportDocument& report, QPagedPaintDevice& device);
 
-// The report as a PDF file's bytes, on A4.
+// The report as a PDF file's bytes, on A4, or on the pages of `layout` at
+// `resolution` dots to the inch (what a print dialog chose).
 QByteArray ReportPdf(const ReportDocument& report);
+QByteArray ReportPdf(const ReportDocument& report, const QPageLayout& layout, int resolution);
 
 // Writes the report to `path` (the file name's bytes, kept as they are),
 // whole or not at all: HTML for a name ending in .html or .htm, else PDF.

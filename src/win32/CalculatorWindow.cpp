@@ -22,6 +22,7 @@
 #include "model/FloatingPoint.h"
 #include "numtext/RegionalMarks.h"
 #include "Version.h"
+#include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "platform/windows/WideText.h"
 #include "report/ReportData.h"
@@ -80,8 +81,10 @@ std::string ChooseFile(HWND owner, bool save, const wchar_t* title, const std::w
 // The dialogs' filters: pairs of NUL-ended texts, and a NUL at the end.
 constexpr wchar_t AssessmentFilterText[] = L"Lightning risk assessments (*.lrisk)\0*.lrisk\0All files (*.*)\0*.*\0";
 constexpr wchar_t ReportFilterText[] = L"HTML (*.html)\0*.html\0";
+constexpr wchar_t PrintFilterText[] = L"Printer files (*.prn)\0*.prn\0All files (*.*)\0*.*\0";
 const std::wstring AssessmentFilter(AssessmentFilterText, std::size(AssessmentFilterText));
 const std::wstring ReportFilter(ReportFilterText, std::size(ReportFilterText));
+const std::wstring PrintFilter(PrintFilterText, std::size(PrintFilterText));
 
 constexpr wchar_t ClassName[] = L"LightningRiskWindow";
 // Posted by show(): the tool tips are made once the window is painted. The
@@ -990,11 +993,26 @@ void CalculatorWindow::runCommand(Command command)
 
 bool CalculatorWindow::mayDiscard(const std::string& action)
 {
-    if (!file_.hasUnsavedChanges())
+    const bool changed = file_.hasUnsavedChanges();
+    // Unchanged since its file, but the file is gone or holds something
+    // else now (another program replaced it): the window has the only copy.
+    bool lost = false;
+    if (!changed && !file_.path().empty()) {
+        try {
+            ReadRegularAssessmentFile(file_.path());
+        } catch (const std::exception&) {
+            lost = true;
+        }
+    }
+    if (!changed && !lost)
         return true;
     HWND back = GetFocus();
-    const std::string text = "Save the changes to \"" + FileName(file_.path()) + "\" before " + action +
-                             "?\n\nWithout saving, the changes since it was last opened or saved are lost.";
+    const std::string text =
+        changed ? "Save the changes to \"" + FileName(file_.path()) + "\" before " + action +
+                      "?\n\nWithout saving, the changes since it was last opened or saved are lost."
+                : "\"" + FileName(file_.path()) + "\" no longer holds this assessment. Save it before " + action +
+                      "?\n\nThe file was removed or replaced since it was opened or saved; without saving, the "
+                      "assessment is lost.";
     const int answer = MessageBoxW(controls_.window, Wide(text).c_str(), title_.c_str(),
                                    MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
     if (back != nullptr && IsWindow(back))
@@ -1056,8 +1074,10 @@ void CalculatorWindow::saveChosen()
         ChooseFile(controls_.window, true, L"Save assessment", AssessmentFilter, L"lrisk", file_.path());
     if (back != nullptr && IsWindow(back))
         SetFocus(back);
+    // The open file by another of its names is saved as itself: a hard link
+    // replaced would leave the open file as it was.
     if (!path.empty())
-        saveTo(path);
+        saveTo(WritesOver(path, file_.path()) ? file_.path() : path);
 }
 
 void CalculatorWindow::exportChosen()
@@ -1077,20 +1097,34 @@ void CalculatorWindow::exportChosen()
         SetFocus(back);
     if (path.empty())
         return;
-    runGuarded([&] { WriteWholeFile(path, file_.reportHtml()); });
+    runGuarded([&] {
+        RefuseWritingOverOpenFile(path, file_.path());
+        WriteWholeFile(path, file_.reportHtml());
+    });
 }
 
 void CalculatorWindow::printChosen()
 {
     HWND back = GetFocus();
     runGuarded([this] {
-        const PrinterContext printer = ChoosePrinter(controls_.window);
+        bool toFile = false;
+        const PrinterContext printer = ChoosePrinter(controls_.window, &toFile);
         if (printer == nullptr)
             return; // cancelled
+        // Printed to a file: its name is asked here, where it can be
+        // refused when it is the open assessment, not by the system.
+        std::string output;
+        if (toFile) {
+            output = ChooseFile(controls_.window, true, L"Print to file", PrintFilter, L"prn", {});
+            if (output.empty())
+                return;
+            RefuseWritingOverOpenFile(output, file_.path());
+            RefuseIrregularTarget(output);
+        }
         const Assessment assessment = file_.current();
         PrintReport(ComposeReport(BuildReportData(assessment.inputs, assessment.marks, assessment.details),
                                   ReportMetaNow()),
-                    printer.get());
+                    printer.get(), output);
     });
     if (back != nullptr && IsWindow(back))
         SetFocus(back);

@@ -884,7 +884,7 @@ bool AnyPrinter()
     return EnumPrintersW(where, nullptr, 4, list.data(), needed, &needed, &count) && count > 0;
 }
 
-PrinterContext ChoosePrinter(HWND owner)
+PrinterContext ChoosePrinter(HWND owner, bool* toFile)
 {
     // Without a printer the window says so itself, as it reports every
     // failure: the dialog would warn in its own words, or under Wine end
@@ -903,6 +903,8 @@ PrinterContext ChoosePrinter(HWND owner)
     if (dialog.hDevNames != nullptr)
         GlobalFree(dialog.hDevNames);
     PrinterContext printer(chosen ? dialog.hDC : nullptr);
+    if (toFile != nullptr)
+        *toFile = chosen && (dialog.Flags & PD_PRINTTOFILE) != 0;
     if (failure == PDERR_NODEFAULTPRN)
         throw std::runtime_error("The report cannot be printed: no printer is set up on this computer.");
     if (failure != 0 || (chosen && printer == nullptr))
@@ -911,12 +913,14 @@ PrinterContext ChoosePrinter(HWND owner)
     return printer;
 }
 
-void PrintReport(const ReportDocument& report, HDC printer)
+void PrintReport(const ReportDocument& report, HDC printer, const std::string& output)
 {
     const std::wstring name = Wide(report.title);
+    const std::wstring file = Wide(output);
     DOCINFOW job{};
     job.cbSize = sizeof job;
     job.lpszDocName = name.c_str();
+    job.lpszOutput = file.empty() ? nullptr : file.c_str();
     if (StartDocW(printer, &job) <= 0)
         throw std::runtime_error("The report cannot be printed: " + SystemMessage(GetLastError()));
     try {

@@ -54,13 +54,15 @@ using PrinterContext = std::unique_ptr<std::remove_pointer_t<HDC>, PrinterContex
 bool AnyPrinter();
 
 // The printer chosen in the system's print dialog, with its settings;
-// none when cancelled. Throws std::runtime_error without a printer or when
-// the dialog fails.
-PrinterContext ChoosePrinter(HWND owner);
+// none when cancelled. `toFile`, when given, tells whether its "Print to
+// file" was ticked: the caller then asks for the file's name. Throws
+// std::runtime_error without a printer or when the dialog fails.
+PrinterContext ChoosePrinter(HWND owner, bool* toFile = nullptr);
 
-// Prints the report on `printer` as one job named by its title. Throws
-// std::runtime_error with the system's reason when the job cannot be
-// started or a page fails; a failed job is taken back from the queue.
-void PrintReport(const ReportDocument& report, HDC printer);
+// Prints the report on `printer` as one job named by its title, into the
+// file `output` when one is named. Throws std::runtime_error with the
+// system's reason when the job cannot be started or a page fails; a failed
+// job is taken back from the queue.
+void PrintReport(const ReportDocument& report, HDC printer, const std::string& output = {});
 
 } // namespace lightning::win32

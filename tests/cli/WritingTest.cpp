@@ -45,6 +45,52 @@ void SaveWorked(const std::string& path)
 }
 #endif
 
+// Names up to the 255 characters a name may have, the longest ones
+// especially, are written by `compute --save` and `-o`, new and over a file
+// that is there, with nothing left beside them; one of 256 is refused as
+// too long, on both systems.
+TEST(Writing, names_as_long_as_the_system_takes_are_written_and_a_longer_one_is_refused_as_such)
+{
+    for (const std::size_t length : std::vector<std::size_t>{8, 100, 200, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255, 256}) {
+        SCOPED_TRACE("names of " + std::to_string(length) + " characters");
+        TemporaryFolder folder;
+        // "sssss.lrisk" and "ooooo.txt", each `length` long.
+        const std::string save = std::string(length - 6, 's') + ".lrisk";
+        const std::string output = std::string(length - 4, 'o') + ".txt";
+        std::vector<std::string> arguments = Worked;
+        arguments.insert(arguments.begin(), "compute");
+        for (const std::string& more : {std::string("--save"), folder.file(save), std::string("-o"), folder.file(output)})
+            arguments.push_back(more);
+        for (const bool over : {false, true}) {
+            SCOPED_TRACE(over ? "over a file that is there" : "a new file");
+            if (over && length <= 255) {
+                WriteWholeFile(folder.file(save), "old\n");
+                WriteWholeFile(folder.file(output), "old\n");
+            }
+            const Outcome outcome = RunProgram(arguments);
+            if (length <= 255) {
+                EXPECT_EQ(outcome.code, 0) << outcome.err;
+                EXPECT_EQ(outcome.err, "");
+                EXPECT_NE(ReadWholeFile(folder.file(save)).find("\"inputs\""), std::string::npos);
+                EXPECT_NE(ReadWholeFile(folder.file(output)).find("Risk"), std::string::npos);
+                EXPECT_EQ(folder.names(), (std::vector<std::string>{output, save})) << "nothing beside them";
+            } else {
+                EXPECT_EQ(outcome.code, 2);
+                // The first file written is refused, for its name's length.
+                EXPECT_NE(outcome.err.find("cannot write \""), std::string::npos) << outcome.err;
+#ifdef _WIN32
+                EXPECT_NE(outcome.err.find("the name is too long: 256 characters, where the file system allows 255"),
+                          std::string::npos)
+                    << outcome.err;
+#else
+                EXPECT_NE(outcome.err.find("File name too long"), std::string::npos) << outcome.err;
+#endif
+                EXPECT_TRUE(folder.names().empty());
+            }
+        }
+    }
+}
+
 // Symbolic links, FIFOs and file size limits are POSIX: on Windows a link
 // needs a privilege the tests do not have, and there is no FIFO in a folder
 // nor a per-process file size limit. tests/windows has what Windows has.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -170,6 +171,72 @@ TEST(WholeFile, a_failure_leaves_the_old_file_and_nothing_beside_it)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"dir", "kept.txt"}));
 }
 
+// Every length of a name the system takes, 1 to 255 bytes, is written new
+// and over an existing file, with nothing left beside it: the new file's
+// own name beside the target is short whatever the target's is. Before, it
+// was the target's name and 8 more, so names of 248 bytes and longer could
+// not replace a file. 256 bytes is refused for what it is.
+TEST(WholeFile, a_name_of_any_length_the_system_takes_is_written_new_and_over_a_file)
+{
+    Folder folder;
+    for (std::size_t length = 1; length <= 255; ++length) {
+        SCOPED_TRACE("a name of " + std::to_string(length) + " bytes");
+        // Letters that change along the name, and none of "." and "..".
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i)
+            name += static_cast<char>('a' + (i + length) % 26);
+        const std::string path = folder.file(name);
+        EXPECT_EQ(WriteError(path, "first\n"), "");
+        EXPECT_EQ(ReadWholeFile(path), "first\n");
+        EXPECT_EQ(WriteError(path, "second\n"), "");
+        EXPECT_EQ(ReadWholeFile(path), "second\n");
+        EXPECT_EQ(folder.names(), std::vector<std::string>{name}) << "nothing is left beside it";
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+    const std::string tooLong = folder.file(std::string(256, 'z'));
+    EXPECT_EQ(WriteError(tooLong, "new\n"), "cannot write \"" + tooLong + "\": File name too long");
+    EXPECT_TRUE(folder.names().empty());
+}
+
+// The new file's own name, which a writer killed in the instant before the
+// rename would leave and a caught signal removes: seen as the file system
+// reports it (inotify), it is short, beside the target and of the
+// program's own form, whatever the target is called.
+TEST(WholeFile, the_new_files_own_name_is_short_and_beside_the_target)
+{
+    Folder folder;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_FROM), 0);
+    for (const std::size_t length : {std::size_t{1}, std::size_t{40}, std::size_t{247}, std::size_t{255}}) {
+        SCOPED_TRACE("a target of " + std::to_string(length) + " bytes");
+        const std::string name(length, 'q');
+        test::WriteWholeFile(folder.file(name), "old\n");
+        std::vector<char> drained(1 << 16);
+        while (::read(watch, drained.data(), drained.size()) > 0) {
+        }
+        WriteWholeFile(folder.file(name), "new\n");
+        std::vector<std::string> created;
+        alignas(inotify_event) char events[1 << 16];
+        ssize_t got = 0;
+        while ((got = ::read(watch, events, sizeof events)) > 0) {
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if ((event->mask & IN_CREATE) && event->len > 0)
+                    created.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ASSERT_EQ(created.size(), 1u) << "one name of its own, then the rename";
+        EXPECT_EQ(created[0].size(), std::string(".lightning-risk-").size() + 6) << created[0];
+        EXPECT_EQ(created[0].rfind(".lightning-risk-", 0), 0u) << created[0];
+        EXPECT_EQ(ReadWholeFile(folder.file(name)), "new\n");
+        EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+        ::unlink(folder.file(name).c_str());
+    }
+    ::close(watch);
+}
+
 // Runs `work` in a child process and returns how it ended: its exit code,
 // or 128 + the signal that ended it.
 template <typename Work>
@@ -213,20 +280,23 @@ TEST(WholeFile, a_writer_killed_on_the_way_leaves_nothing_and_the_old_file_whole
              ::kill(::getpid(), SIGKILL);
          }},
     };
-    for (const bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            Folder folder;
-            const std::string path = folder.file("r.pdf");
-            if (existing)
-                test::WriteWholeFile(path, "old\n");
-            const std::vector<std::string> before = folder.names();
-            const int ended = InChild([&] { c.write(path, big); });
-            EXPECT_EQ(ended, 128 + c.signal);
-            EXPECT_EQ(folder.names(), before) << "nothing is left behind";
-            if (existing) {
-                EXPECT_EQ(ReadWholeFile(path), "old\n");
+    // A short name and one as long as a name can be.
+    for (const std::string& name : {std::string("r.pdf"), std::string(251, 'r') + ".pdf"}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                Folder folder;
+                const std::string path = folder.file(name);
+                if (existing)
+                    test::WriteWholeFile(path, "old\n");
+                const std::vector<std::string> before = folder.names();
+                const int ended = InChild([&] { c.write(path, big); });
+                EXPECT_EQ(ended, 128 + c.signal);
+                EXPECT_EQ(folder.names(), before) << "nothing is left behind";
+                if (existing) {
+                    EXPECT_EQ(ReadWholeFile(path), "old\n");
+                }
             }
         }
     }

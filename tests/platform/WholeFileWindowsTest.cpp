@@ -163,6 +163,45 @@ TEST(WholeFileWindows, a_file_is_written_whole_under_any_spelling_of_its_name_an
     }
 }
 
+// Every length of a name a volume takes, 1 to 255 characters, is written
+// new and over an existing file, with nothing left beside it: the new
+// file's own name beside the target is short whatever the target's is.
+// Before, it was the target's name and 8 more, past the limit for names of
+// 248 and longer, and the write failed as "File not found". One of 256 is
+// refused for what it is.
+TEST(WholeFileWindows, a_name_of_any_length_the_system_takes_is_written_new_and_over_a_file)
+{
+    Folder folder;
+    for (std::size_t length = 1; length <= 255; ++length) {
+        SCOPED_TRACE("a name of " + std::to_string(length) + " characters");
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i)
+            name += static_cast<char>('a' + (i + length) % 26);
+        const std::string path = folder.file(name);
+        EXPECT_EQ(WriteError(path, "first\n"), "");
+        EXPECT_EQ(Read(path), "first\n");
+        EXPECT_EQ(WriteError(path, "second\n"), "");
+        EXPECT_EQ(Read(path), "second\n");
+        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{name}) << "nothing is left beside it";
+        ASSERT_TRUE(DeleteFileW(Wide(path).c_str()));
+    }
+    // Letters beyond ASCII up to 255 bytes of UTF-8, the most that Wine's
+    // host system takes in a name (Windows itself counts 255 UTF-16 units).
+    std::string wide = "x";
+    for (int i = 0; i < 127; ++i)
+        wide += "\xC3\xA9";
+    EXPECT_EQ(WriteError(folder.file(wide), "first\n"), "");
+    EXPECT_EQ(WriteError(folder.file(wide), "second\n"), "");
+    EXPECT_EQ(Read(folder.file(wide)), "second\n");
+    ASSERT_TRUE(DeleteFileW(Wide(folder.file(wide)).c_str()));
+
+    const std::string tooLong = folder.file(std::string(256, 'z'));
+    EXPECT_EQ(WriteError(tooLong, "new\n"), "cannot write \"" + tooLong +
+                                               "\": the name is too long: 256 characters, where the file system "
+                                               "allows 255");
+    EXPECT_TRUE(Names(folder.path()).empty());
+}
+
 TEST(WholeFileWindows, a_read_only_file_is_refused_and_kept)
 {
     Folder folder;

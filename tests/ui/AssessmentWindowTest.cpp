@@ -19,6 +19,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QDirIterator>
+#include <filesystem>
 #include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -83,6 +89,73 @@ bool UnderFileSizeLimit(Write write)
     const bool written = write();
     setrlimit(RLIMIT_FSIZE, &previous);
     return written;
+}
+
+// Answers the dialogs a command shows as a person would, until it ends: a
+// file dialog with `name` typed into its field and Enter, the print dialog
+// with its "Print to File (PDF)" printer and `name` as the file, and Yes to
+// any question (whether to replace a file that is there).
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(QString name) : name_(std::move(name))
+    {
+        poll_.setInterval(50);
+        // Each answer is queued: one that opens a dialog of its own (Yes to
+        // replace a file) waits in it, and a timer is not called again while
+        // its call runs.
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answer(); });
+        poll_.start();
+    }
+
+    QStringList seen; // the dialogs answered, by class
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == last_)
+            return;
+        if (auto* question = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* yes = question->button(QMessageBox::Yes)) {
+                last_ = modal;
+                seen << QStringLiteral("question");
+                QMetaObject::invokeMethod(yes, &QAbstractButton::click, Qt::QueuedConnection);
+            }
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (auto* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                last_ = modal;
+                seen << QStringLiteral("file dialog");
+                field->setText(name_);
+                QMetaObject::invokeMethod(
+                    field, [field] { QTest::keyClick(field, Qt::Key_Return); }, Qt::QueuedConnection);
+            }
+        } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (printers == nullptr || file == nullptr)
+                return;
+            last_ = modal;
+            seen << QStringLiteral("print dialog");
+            // The file printer is the list's last entry.
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(name_);
+            QMetaObject::invokeMethod(print, &QDialog::accept, Qt::QueuedConnection);
+        }
+    }
+
+    QString name_;
+    QTimer poll_;
+    QWidget* last_ = nullptr;
+};
+
+// The names in a folder, hidden ones too, with their sizes.
+QStringList Listing(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                 QDir::NoDotAndDotDot, QDir::Name))
+        names << entry.fileName() + QLatin1Char(' ') + QString::number(entry.size());
+    return names;
 }
 
 } // namespace
@@ -422,6 +495,158 @@ private slots:
         QCOMPARE(errors.messages.size(), std::size_t{1});
         QVERIFY2(errors.messages[0].find("cannot write") != std::string::npos, errors.messages[0].c_str());
         QCOMPARE(ReadText(html), std::string("the old report"));
+    }
+
+    // Export and print to a file, through their dialogs, onto the file the
+    // window has open, by any name of it: refused with a message before
+    // anything is written, the file and its folder as they were, the window
+    // open and as it was. Before, the report replaced the assessment, and
+    // the window, with nothing changed since the file, closed unasked.
+    void a_report_never_replaces_the_open_assessment_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        for (const char* how : {"export", "print"}) {
+            QTest::newRow((std::string(how) + ": the same name").c_str()) << how << "open.lrisk";
+            QTest::newRow((std::string(how) + ": another spelling").c_str()) << how << "sub/../open.lrisk";
+            QTest::newRow((std::string(how) + ": a symbolic link").c_str()) << how << "link.lrisk";
+            QTest::newRow((std::string(how) + ": a hard link").c_str()) << how << "hard.lrisk";
+        }
+    }
+    void a_report_never_replaces_the_open_assessment()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const QString opened = folder.filePath(QStringLiteral("open.lrisk"));
+        const std::string content = WriteAssessment(Building(CurrentRegionalMarks()));
+        WriteText(opened, content);
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(QStringLiteral("open.lrisk"), folder.filePath(QStringLiteral("link.lrisk"))));
+        std::filesystem::create_hard_link(opened.toStdString(), folder.filePath(QStringLiteral("hard.lrisk")).toStdString());
+        QVERIFY(window_->assessment().open(opened));
+        const CalculatorRecord shown = InputsOf(window_->face(), CurrentRegionalMarks());
+        const QStringList before = Listing(folder.path());
+
+        test::ErrorRecorder errors;
+        const QString target = folder.path() + QLatin1Char('/') + name;
+        {
+            DialogAnswerer answers(target);
+            if (how == QStringLiteral("export"))
+                test::Press(*window_, Qt::Key_E, Qt::ControlModifier);
+            else
+                test::Press(*window_, Qt::Key_P, Qt::ControlModifier);
+            QVERIFY2(answers.seen.contains(how == QStringLiteral("export") ? QStringLiteral("file dialog")
+                                                                          : QStringLiteral("print dialog")),
+                     qPrintable(answers.seen.join(QStringLiteral(", "))));
+        }
+
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        const QString said = QString::fromStdString(errors.messages[0]);
+        QVERIFY2(said.contains(QStringLiteral("it is the open assessment file \"") + opened +
+                               QStringLiteral("\", which writing it would replace; name another file")),
+                 qPrintable(said));
+        QCOMPARE(ReadText(opened), content);
+        QCOMPARE(Listing(folder.path()), before);
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("link.lrisk"))).isSymLink());
+        // The window as it was: open, its file, its inputs, nothing to save.
+        QCoreApplication::processEvents();
+        QVERIFY(window_->isVisible());
+        QCOMPARE(window_->assessment().path(), opened);
+        QVERIFY(InputsOf(window_->face(), CurrentRegionalMarks()) == shown);
+        QVERIFY(!window_->assessment().hasUnsavedChanges());
+
+        // Another name is written, whole: the refusal is for the open file only.
+        const QString other = folder.filePath(QStringLiteral("report.pdf"));
+        {
+            DialogAnswerer answers(other);
+            test::Press(*window_, how == QStringLiteral("export") ? Qt::Key_E : Qt::Key_P, Qt::ControlModifier);
+        }
+        QCOMPARE(errors.messages.size(), std::size_t{1});
+        QVERIFY(ReadText(other).starts_with("%PDF-"));
+        QCOMPARE(ReadText(opened), content);
+    }
+
+    // The open file replaced by another program (as the report once
+    // replaced it) or removed: closing the unchanged window asks, since it
+    // holds the only copy; Cancel keeps it, Save writes the file again.
+    void closing_asks_when_the_open_file_no_longer_holds_the_assessment_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("replaced by a PDF") << "pdf";
+        QTest::newRow("removed") << "removed";
+    }
+    void closing_asks_when_the_open_file_no_longer_holds_the_assessment()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir folder;
+        const QString opened = folder.filePath(QStringLiteral("open.lrisk"));
+        WriteText(opened, WriteAssessment(Building(CurrentRegionalMarks())));
+        QVERIFY(window_->assessment().open(opened));
+        QVERIFY(!window_->assessment().hasUnsavedChanges());
+        if (what == QStringLiteral("pdf"))
+            WriteText(opened, "%PDF-1.4\n%%EOF\n");
+        else
+            QVERIFY(QFile::remove(opened));
+
+        QString asked;
+        QMessageBox::StandardButton answer = QMessageBox::Cancel;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (question == nullptr || question->button(answer) == nullptr || !asked.isEmpty())
+                return;
+            asked = question->text();
+            QMetaObject::invokeMethod(question->button(answer), &QAbstractButton::click, Qt::QueuedConnection);
+        });
+        poll.start();
+        test::Press(*window_, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked, QStringLiteral("\"open.lrisk\" no longer holds this assessment. Save it before closing?"));
+        QVERIFY(window_->isVisible());
+
+        asked.clear();
+        answer = QMessageBox::Save;
+        test::Press(*window_, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(ReadAssessment(ReadText(opened)).inputs[F::Height],
+                 std::string(window_->face().text(F::Height)));
+    }
+
+    // Save As onto the open file by another of its names is a plain save of
+    // that file, which keeps its name in the window.
+    void save_as_onto_the_open_file_saves_it_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the same name") << "open.lrisk";
+        QTest::newRow("another spelling") << "sub/../open.lrisk";
+        QTest::newRow("a symbolic link") << "link.lrisk";
+        QTest::newRow("a hard link") << "hard.lrisk";
+    }
+    void save_as_onto_the_open_file_saves_it()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const QString opened = folder.filePath(QStringLiteral("open.lrisk"));
+        WriteText(opened, WriteAssessment(Building(CurrentRegionalMarks())));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(QStringLiteral("open.lrisk"), folder.filePath(QStringLiteral("link.lrisk"))));
+        std::filesystem::create_hard_link(opened.toStdString(), folder.filePath(QStringLiteral("hard.lrisk")).toStdString());
+        QVERIFY(window_->assessment().open(opened));
+        window_->face().setText(F::Height, "7");
+
+        test::ErrorRecorder errors;
+        {
+            DialogAnswerer answers(folder.path() + QLatin1Char('/') + name);
+            test::Press(*window_, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        QVERIFY2(errors.messages.empty(), errors.messages.empty() ? "" : errors.messages[0].c_str());
+        QCOMPARE(ReadAssessment(ReadText(opened)).inputs[F::Height], std::string("7"));
+        QCOMPARE(window_->assessment().path(), opened);
+        QVERIFY(!window_->assessment().hasUnsavedChanges());
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("link.lrisk"))).isSymLink());
     }
 
     void ctrl_shift_c_copies_the_command_lines_compute_text()

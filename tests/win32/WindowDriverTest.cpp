@@ -1087,6 +1087,222 @@ TEST_F(WindowFileTest, PrintReportShowsThePrintDialogCancelPrintsNothingAndOkPri
     nextDialogIsAbout();
 }
 
+// A shown dialog of the program's thread (a file dialog, its question
+// whether to replace a file, a message box) that `wanted` accepts, waited
+// for; none after the wait.
+HWND WaitForDialogThat(DWORD thread, const std::function<bool(HWND)>& wanted)
+{
+    struct Search {
+        const std::function<bool(HWND)>* wanted;
+        HWND found = nullptr;
+    } search{&wanted};
+    WaitFor([&] {
+        search.found = nullptr;
+        EnumThreadWindows(
+            thread,
+            [](HWND candidate, LPARAM data) -> BOOL {
+                auto& search = *reinterpret_cast<Search*>(data);
+                if (lstrcmpiW(ClassOf(candidate).c_str(), L"#32770") != 0 || !IsWindowVisible(candidate) ||
+                    !(*search.wanted)(candidate))
+                    return TRUE;
+                search.found = candidate;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+// What a folder holds, names and sizes, sorted.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        names.push_back(Utf8(entry.cFileName) + " " + std::to_string(entry.nFileSizeLow));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names one file has: its own, in capitals, through ".", by a hard
+// link, and by its short name where the system made one.
+std::vector<std::string> NamesOfOneFile(const std::string& folder, const std::string& file)
+{
+    const std::string path = folder + "\\" + file;
+    std::string capitals = file;
+    std::transform(capitals.begin(), capitals.end(), capitals.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    // "/" the file dialog takes for a folder to show, not a name.
+    const std::string dotted = folder + "\\.\\" + file;
+    const std::string hard = folder + "\\hard link.lrisk";
+    EXPECT_TRUE(CreateHardLinkW(Wide(hard).c_str(), Wide(path).c_str(), nullptr)) << GetLastError();
+    std::vector<std::string> names{path, folder + "\\" + capitals, dotted, hard};
+    wchar_t shortName[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(Wide(path).c_str(), shortName, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && Utf8(shortName) != path)
+        names.push_back(Utf8(shortName));
+    return names;
+}
+
+// Export Report onto the open assessment, by any of its names, answered Yes
+// to "replace it?": refused with a message, nothing written, the window
+// open and as it was. Before, the report replaced the assessment, and the
+// window closed unasked, as nothing had changed since the file.
+TEST_F(WindowFileTest, ExportReportOntoTheOpenAssessmentByAnyOfItsNamesIsRefusedAndChangesNothing)
+{
+    const std::string path = writeExample("open assessment.lrisk", true);
+    const std::vector<std::string> names = NamesOfOneFile(folder_, "open assessment.lrisk");
+    start(path);
+    CalculatorRecord record = example(lightning::CurrentRegionalMarks());
+    lightning::ComputeRisks(record, lightning::CurrentRegionalMarks());
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Risk) == record[TextField::Risk]; }));
+    const std::string before = ReadAll(path);
+    const std::vector<std::string> listing = Listing(folder_);
+    const DWORD thread = process_.dwThreadId;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        command(lightning::Command::ExportReport);
+        answerFileDialog(name);
+        // The file dialog's own question whether to replace the file: Yes.
+        HWND question = WaitForDialogThat(thread, [](HWND dialog) { return GetDlgItem(dialog, IDYES) != nullptr; });
+        ASSERT_NE(question, nullptr) << "no question whether to replace it";
+        Answer(question, IDYES);
+        HWND error = WaitForDialogThat(thread, [](HWND dialog) {
+            return MessageOf(dialog).find("which writing it would replace") != std::string::npos;
+        });
+        ASSERT_NE(error, nullptr) << "no error message";
+        EXPECT_NE(MessageOf(error).find("it is the open assessment file \"" + path + "\""), std::string::npos)
+            << MessageOf(error);
+        Answer(error, IDOK);
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(Listing(folder_), listing) << "nothing written";
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(text(TextField::Risk), record[TextField::Risk]);
+    }
+    // Another name is written: the refusal is the open file's only.
+    command(lightning::Command::ExportReport);
+    answerFileDialog(pathOf("report.html"));
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(pathOf("report.html")).find("</html>") != std::string::npos; }));
+    // Nothing changed: it closes without a question, the file as it was.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window asked or stayed";
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+// Print Report with "Print to file" ticked asks for the file's name, and
+// refuses the open assessment by any of its names as Export Report does;
+// another name gets the printed job.
+TEST_F(WindowFileTest, PrintReportToAFileRefusesTheOpenAssessmentAndPrintsIntoAnother)
+{
+    const FilePrinter printer(pathOf("port.ps"));
+    ASSERT_EQ(printer.problem(), "");
+    const std::string path = writeExample("open assessment.lrisk", true);
+    const std::vector<std::string> names = NamesOfOneFile(folder_, "open assessment.lrisk");
+    start(path);
+    const std::string before = ReadAll(path);
+    const DWORD thread = process_.dwThreadId;
+    const auto printToFile = [&](const std::string& name) {
+        command(lightning::Command::PrintReport);
+        HWND dialog = WaitForDialogThat(thread, [](HWND d) { return GetDlgItem(d, 0x473) != nullptr; });
+        ASSERT_NE(dialog, nullptr) << "no print dialog";
+        HWND toFile = GetDlgItem(dialog, 0x410); // "Print to file"
+        ASSERT_NE(toFile, nullptr) << "no Print to file box";
+        SendMessageW(toFile, BM_SETCHECK, BST_CHECKED, 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the print dialog stayed";
+        answerFileDialog(name);
+    };
+    const std::vector<std::string> listing = Listing(folder_);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        printToFile(name);
+        HWND question = WaitForDialogThat(thread, [](HWND dialog) { return GetDlgItem(dialog, IDYES) != nullptr; });
+        ASSERT_NE(question, nullptr) << "no question whether to replace it";
+        Answer(question, IDYES);
+        HWND error = WaitForDialogThat(thread, [](HWND dialog) {
+            return MessageOf(dialog).find("which writing it would replace") != std::string::npos;
+        });
+        ASSERT_NE(error, nullptr) << "no error message";
+        Answer(error, IDOK);
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(Listing(folder_), listing) << "nothing written";
+        EXPECT_FALSE(ended());
+    }
+    const std::string printed = pathOf("printed.prn");
+    printToFile(printed);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(printed).find("%%EOF") != std::string::npos; })) << "nothing printed";
+    EXPECT_NE(ReadAll(printed).find("%%Title: Lightning risk assessment"), std::string::npos);
+    EXPECT_EQ(ReadAll(path), before);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window asked or stayed";
+}
+
+// Save As onto the open assessment by another of its names (a hard link)
+// saves the open file itself, which stays the window's file.
+TEST_F(WindowFileTest, SaveAsOntoTheOpenAssessmentByAnotherNameSavesIt)
+{
+    const std::string path = writeExample("open.lrisk", false);
+    const std::string hard = pathOf("hard link.lrisk");
+    ASSERT_TRUE(CreateHardLinkW(Wide(hard).c_str(), Wide(path).c_str(), nullptr));
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+    type(TextField::Height, "6");
+    command(lightning::Command::SaveAs);
+    answerFileDialog(hard);
+    HWND question =
+        WaitForDialogThat(process_.dwThreadId, [](HWND dialog) { return GetDlgItem(dialog, IDYES) != nullptr; });
+    ASSERT_NE(question, nullptr) << "no question whether to replace it";
+    Answer(question, IDYES);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto saved = SavedAssessment(path);
+        return saved && saved->inputs[TextField::Height] == "6";
+    })) << "the open file was not saved";
+    // Its file is still the one opened: another change saves there.
+    type(TextField::Height, "7");
+    command(lightning::Command::Save);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto saved = SavedAssessment(path);
+        return saved && saved->inputs[TextField::Height] == "7";
+    })) << "Save went elsewhere";
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "a saved window asked before closing";
+}
+
+// The open file replaced by another program (as the report once replaced
+// it): closing the unchanged window asks, since it holds the only copy;
+// Cancel keeps it, Yes saves the file again.
+TEST_F(WindowFileTest, ClosingAsksWhenTheOpenFileNoLongerHoldsTheAssessment)
+{
+    const std::string path = writeExample("replaced.lrisk", false);
+    start(path);
+    ASSERT_TRUE(WaitFor([&] { return text(TextField::Height) == "5"; }));
+    lightning::WriteWholeFile(path, "%PDF-1.4\n%%EOF\n");
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    HWND question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "closed without a question";
+    EXPECT_NE(MessageOf(question).find("\"replaced.lrisk\" no longer holds this assessment. Save it before closing?"),
+              std::string::npos)
+        << MessageOf(question);
+    Answer(question, IDCANCEL);
+    EXPECT_FALSE(ended());
+
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    question = waitForDialog();
+    ASSERT_NE(question, nullptr) << "no question the second time";
+    Answer(question, IDYES);
+    ASSERT_TRUE(WaitFor([&] { return ended(); })) << "the window stayed";
+    const auto saved = SavedAssessment(path);
+    ASSERT_TRUE(saved.has_value()) << "not saved again";
+    EXPECT_EQ(saved->inputs[TextField::Height], "5");
+}
+
 TEST_F(WindowFileTest, ClosingAChangedAssessmentAsksAndCancelKeepsTheWindow)
 {
     const std::string path = writeExample("changed.lrisk", false);

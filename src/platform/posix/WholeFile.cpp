@@ -79,14 +79,19 @@ void Unguard(int& slot)
     slot = -1;
 }
 
-// ".risks.csv.Xq3Zk9" beside "risks.csv": a name no file has yet, for a
-// moment.
-std::string TemporaryName(const std::string& folder, const std::string& base)
+// The new file's own name beside its target, for a moment: the prefix and
+// six random letters, ".lightning-risk-Xq3Zk9", whatever the target is
+// called. Of a fixed length well under the system's 255 bytes of a name,
+// so that a target whose own name is as long as that can still be
+// replaced, and one that is left behind is known for ours.
+constexpr char TemporaryPrefix[] = ".lightning-risk-";
+
+std::string TemporaryName(const std::string& folder)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static unsigned long long state = static_cast<unsigned long long>(::getpid()) * 0x9E3779B97F4A7C15ull ^
                                       static_cast<unsigned long long>(std::time(nullptr));
-    std::string name = folder + "." + base + ".";
+    std::string name = folder + TemporaryPrefix;
     for (int i = 0; i < 6; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         name += Letters[(state >> 33) % (sizeof Letters - 1)];
@@ -178,7 +183,7 @@ WholeFile::WholeFile(const std::string& path) : path_(path)
     } else {
         // Not every file system has unnamed files: a named one, which a
         // caught signal removes.
-        temporary_ = folder_ + "." + base_ + ".XXXXXX";
+        temporary_ = folder_ + TemporaryPrefix + "XXXXXX";
         fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
         if (fd_ < 0) {
             const int error = errno;
@@ -242,7 +247,7 @@ void WholeFile::prepare(bool ownName)
     // first and is then renamed over the target.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName(folder_, base_);
+        std::string name = TemporaryName(folder_);
         guard_ = Guard(name);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = std::move(name);

@@ -161,12 +161,17 @@ std::wstring WithoutLongPrefix(std::wstring path)
     return path;
 }
 
-std::string TemporaryName(const std::string& folder, const std::string& base)
+// The new file's own name beside its target: the prefix and six random
+// letters, ".lightning-risk-q3zk9x", whatever the target is called. Of a
+// fixed length well under the 255 characters of a name, so that a target
+// whose own name is as long as that can still be written, and one that is
+// left behind is known for ours.
+std::string TemporaryName(const std::string& folder)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static unsigned long long state = static_cast<unsigned long long>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15ull ^
                                       static_cast<unsigned long long>(GetTickCount64());
-    std::string name = folder + "." + base + ".";
+    std::string name = folder + ".lightning-risk-";
     for (int i = 0; i < 6; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         name += Letters[(state >> 33) % (sizeof Letters - 1)];
@@ -177,6 +182,32 @@ std::string TemporaryName(const std::string& folder, const std::string& base)
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason)
 {
     throw WholeFileError("cannot write \"" + TerminalText(path) + "\": " + reason);
+}
+
+// The longest name the volume holding `path` takes, in UTF-16 units: 255
+// on NTFS, FAT and most others, which is also the answer when the volume
+// cannot be asked.
+DWORD LongestName(const std::wstring& path)
+{
+    std::wstring root(path.size() + MAX_PATH + 1, L'\0');
+    DWORD longest = 0;
+    if (GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())) &&
+        GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) && longest > 0)
+        return longest;
+    return 255;
+}
+
+// Refuses a name whose last part is longer than its volume allows, for
+// what it is: Windows would answer "file not found", or nothing clearer.
+void RefuseLongName(const std::string& path)
+{
+    const std::wstring wide = windows::Wide(path.substr(FolderLength(path)));
+    if (wide.size() <= 255)
+        return;
+    const DWORD longest = LongestName(windows::Wide(path));
+    if (wide.size() > longest)
+        Refuse(path, "the name is too long: " + std::to_string(wide.size()) + " characters, where the file system "
+                     "allows " + std::to_string(longest));
 }
 
 } // namespace
@@ -193,6 +224,7 @@ WholeFile::WholeFile(const std::string& path) : path_(path)
     bool device = IsPipeName(path);
     target_ = path;
     if (!device) {
+        RefuseLongName(path);
         const HANDLE probe = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -252,7 +284,7 @@ WholeFile::WholeFile(const std::string& path) : path_(path)
 
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        std::string name = TemporaryName(folder_, base_);
+        std::string name = TemporaryName(folder_);
         // Shared for deleting: the console handler may remove it by name.
         file = CreateFileW(windows::Wide(name).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
