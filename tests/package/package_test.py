@@ -109,12 +109,29 @@ def main():
                   shown.stderr)
             text = " ".join(shown.stdout.replace("\u2010\n", "").replace("-\n", "-").split())
             helped = run(program, "--help").stdout
+            # What help2man read: the program's own text, in UTF-8. A page
+            # made in a locale that cannot show it holds "?" (or U+FFFD)
+            # where the text had "…".
+            utf8 = subprocess.run([program, "--help"], capture_output=True,
+                                  env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode("utf-8", "replace")
+            foreign = sorted({w for w in utf8.split() if any(ord(c) > 127 for c in w)})
+            lost = [w for w in foreign if w not in text]
+            replaced = sorted(set(re.findall(r"\S*(?:\?\?\?|\ufffd)\S*", text)))
+            check(f"{name}.1 shows the non-ASCII text of --help as it is",
+                  not lost and not replaced, f"not shown: {lost}, replaced: {replaced}")
             options = sorted(set(re.findall(r"(?m)^\s+(--[a-z-]+)", helped)))
             missing = [o for o in options if o not in text]
             codes = re.findall(r"(?m)^  ([0-2])  ", helped)
             check(f"{name}.1 holds every option and exit code of --help",
                   options and not missing and codes == ["0", "1", "2"] and "EXIT CODES" in text.upper(),
                   f"missing {missing}, exit codes {codes}")
+
+        # Tab completion needs bash's completion framework, which a
+        # minimal system may not have.
+        control = run("dpkg-deb", "-f", DEB, "Recommends")
+        recommends = [r.strip().split()[0] for r in control.stdout.split(",") if r.strip()]
+        check("the package recommends bash-completion", "bash-completion" in recommends,
+              f"Recommends: {control.stdout.strip()!r}")
 
         version = run(cli, "--version").stdout
         check("lightning-risk-cli --version", re.match(r"lightning-risk-cli \d+\.\d+\.\d+", version), version)
