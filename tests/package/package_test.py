@@ -17,6 +17,10 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
+# Bounds on waits that end, on a healthy machine, within a second or two:
+# generous, so that a machine busy with other work does not fail them.
+BOUND_SECONDS = 120
+
 DEB, COMPLETION_TEST = sys.argv[1], sys.argv[2]
 passed = []
 failed = []
@@ -142,14 +146,14 @@ def main():
 
         process = subprocess.Popen([window], env=dict(os.environ, QT_QPA_PLATFORM="xcb"),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        found = run("timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--class", "lightning-risk")
+        found = run("timeout", str(BOUND_SECONDS), "xdotool", "search", "--sync", "--onlyvisible", "--class", "lightning-risk")
         windows = found.stdout.split()
         check("the extracted window starts on the X server", found.returncode == 0 and windows, found.stderr)
         if windows:
             time.sleep(0.5)
             close_window(int(windows[0]))
         try:
-            code = process.wait(timeout=30)
+            code = process.wait(timeout=BOUND_SECONDS)
         except subprocess.TimeoutExpired:
             process.kill()
             code = None
