@@ -120,9 +120,9 @@ class Prefix:
         reg failing for another reason is a failure of its own, with what it said."""
         done = self.wine("reg", "query", key)
         if done.returncode != 0:
-            said = done.stderr.decode("utf-8", "replace")
+            said = (done.stdout + done.stderr).decode("utf-8", "replace")
             if done.returncode != 1 or "Unable to find the specified registry key" not in said:
-                check(False, f"reg query {key} ended with {done.returncode}: {said!r} {done.stdout!r}")
+                check(False, f"reg query {key} ended with {done.returncode}: {said!r}")
             return None
         found = {}
         for line in done.stdout.decode("utf-8", "replace").splitlines():
