@@ -86,13 +86,29 @@ class Prefix:
             self.wait()
             shutil.rmtree(folder)
         # Wine's own errors kept, so that a failed start says why.
-        booted = self.run(["env", "WINEDEBUG=err+all", "wineboot", "-i"])
+        booted = self.run(["env", "WINEDEBUG=-all,err+all", "wineboot", "-i"])
+        if booted.returncode == 1 and not booted.stdout and not booted.stderr:
+            # Wine ended before it made the folder (it says so when it does).
+            print("note: wineboot -i ended with 1 and no output; run again", flush=True)
+            self.wait()
+            shutil.rmtree(folder, ignore_errors=True)
+            booted = self.run(["env", "WINEDEBUG=-all,err+all", "wineboot", "-i"])
         if booted.returncode != 0:
             raise RuntimeError(f"wineboot -i ended with {booted.returncode}: {booted.stderr!r}")
         self.wait()
 
-    def wine(self, *arguments):
-        return self.run(["wine", *arguments])
+    def wine(self, *arguments, speaks=True):
+        """A Windows program's run. Seen now and then on a busy machine: Wine
+        itself ends with 1 and writes nothing, before the program has
+        started (every reg, cmd and lightning-risk-cli run writes a word,
+        wineboot's first one in a prefix too). Told, and run once more.
+        The installer and the uninstaller write nothing when silent:
+        speaks=False, and what they leave is checked instead."""
+        done = self.run(["wine", *arguments])
+        if speaks and done.returncode == 1 and not done.stdout and not done.stderr:
+            print(f"note: wine ended with 1 and no output for {' '.join(arguments[:3])}; run again", flush=True)
+            done = self.run(["wine", *arguments])
+        return done
 
     def run(self, command):
         """A program's exit code and output. The output goes through files,
@@ -291,7 +307,7 @@ def uninstall(prefix, folder):
         return
 
     def run():
-        done = prefix.wine(folder + r"\uninstall.exe", "/S")
+        done = prefix.wine(folder + r"\uninstall.exe", "/S", speaks=False)
         prefix.wait()
         return done
     done = timed("silent uninstall (to its last process)", run)
@@ -308,7 +324,7 @@ def check_nothing_left(prefix, folder, path_before):
 
 
 def install(prefix, setup, *switches):
-    done = timed(f"silent install {' '.join(switches)}", lambda: prefix.wine(setup, "/S", *switches))
+    done = timed(f"silent install {' '.join(switches)}", lambda: prefix.wine(setup, "/S", *switches, speaks=False))
     check(done.returncode == 0, f"the installer ended with {done.returncode}: {done.stderr!r}")
 
 
