@@ -97,15 +97,16 @@ class Prefix:
             raise RuntimeError(f"wineboot -i ended with {booted.returncode}: {booted.stderr!r}")
         self.wait()
 
-    def wine(self, *arguments, speaks=True):
+    def wine(self, *arguments, untouched=None):
         """A Windows program's run. Seen now and then on a busy machine: Wine
         itself ends with 1 and writes nothing, before the program has
-        started (every reg, cmd and lightning-risk-cli run writes a word,
-        wineboot's first one in a prefix too). Told, and run once more.
-        The installer and the uninstaller write nothing when silent:
-        speaks=False, and what they leave is checked instead."""
+        started. Every reg, cmd and lightning-risk-cli run writes a word;
+        the installer and the uninstaller write nothing when silent, so
+        for them untouched() tells whether they did anything at all. Then
+        this is told, and the program run once more."""
         done = self.run(["wine", *arguments])
-        if speaks and done.returncode == 1 and not done.stdout and not done.stderr:
+        if (done.returncode == 1 and not done.stdout and not done.stderr and
+                (untouched is None or untouched())):
             print(f"note: wine ended with 1 and no output for {' '.join(arguments[:3])}; run again", flush=True)
             done = self.run(["wine", *arguments])
         return done
@@ -307,7 +308,10 @@ def uninstall(prefix, folder):
         return
 
     def run():
-        done = prefix.wine(folder + r"\uninstall.exe", "/S", speaks=False)
+        # Untouched: its own file and its key still there.
+        done = prefix.wine(folder + r"\uninstall.exe", "/S",
+                           untouched=lambda: (os.path.isfile(prefix.unix(folder + r"\uninstall.exe")) and
+                                              prefix.values(UNINSTALL_KEY) is not None))
         prefix.wait()
         return done
     done = timed("silent uninstall (to its last process)", run)
@@ -324,7 +328,13 @@ def check_nothing_left(prefix, folder, path_before):
 
 
 def install(prefix, setup, *switches):
-    done = timed(f"silent install {' '.join(switches)}", lambda: prefix.wine(setup, "/S", *switches, speaks=False))
+    # Untouched: no uninstaller registered (what it writes last), none in
+    # the folder it was to install to.
+    folder = next((s[3:] for s in switches if s.startswith("/D=")), r"C:\Program Files\lightning-risk")
+    done = timed(f"silent install {' '.join(switches)}",
+                 lambda: prefix.wine(setup, "/S", *switches,
+                                     untouched=lambda: (prefix.values(UNINSTALL_KEY) is None and
+                                                        not os.path.exists(prefix.unix(folder + r"\uninstall.exe")))))
     check(done.returncode == 0, f"the installer ended with {done.returncode}: {done.stderr!r}")
 
 
