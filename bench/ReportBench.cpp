@@ -17,7 +17,7 @@ CalculatorRecord Worked(const RegionalMarks& marks)
     record[TextField::ThunderDays] = "30";
     record[TextField::Length] = "10";
     record[TextField::Width] = "10";
-    record[TextField::Height] = "5";
+    record[TextField::Height] = std::string("5");
     return record;
 }
 

@@ -188,7 +188,20 @@ Section "Uninstall"
 
   Delete "$INSTDIR\lightning-risk.exe"
   Delete "$INSTDIR\lightning-risk-cli.exe"
-  Delete "$INSTDIR\uninstall.exe"
+  ; This runs in a copy of the uninstaller in the temporary folder, started
+  ; by the one in $INSTDIR, which ends once the copy has started: its file
+  ; goes only when it has ended, at once on an idle machine, later on a
+  ; busy one. Tried until then, within a minute.
+  StrCpy $0 0
+  ${Do}
+    Delete "$INSTDIR\uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+    ${OrIf} $0 >= 600
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 + 1
+    Sleep 100
+  ${Loop}
   ; Only an empty folder goes: anything else in it is someone's own.
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -71,7 +71,7 @@ TEST(HeaderExamples, the_breakdown_of_the_worked_building_is_the_one_the_run_wri
     inputs[TextField::ThunderDays] = "30";
     inputs[TextField::Length] = "10";
     inputs[TextField::Width] = "10";
-    inputs[TextField::Height] = "5";
+    inputs[TextField::Height] = std::string("5");
     const ComputeResult run = RunComputeRisks(inputs, marks);
     ASSERT_FALSE(run.failed) << run.error;
     const BreakdownStep& n = StepOf(run.breakdown, "N");

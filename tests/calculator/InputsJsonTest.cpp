@@ -41,7 +41,7 @@ TEST(InputsJson, the_assessment_file_reads_back_as_the_json_library_writes_it)
         {"worked, computed", {".", ","}, [](Assessment& a) { a.computed = true; }},
         {"worked, not computed", {",", "."}, [](Assessment&) {}},
         {"failing run, computed", {".", ","}, [](Assessment& a) {
-             a.inputs[F::Height] = "x";
+             a.inputs[F::Height] = std::string("x");
              a.computed = true;
          }},
         {"typed list text, ticks and details", {"\u066B", "\u066C"}, [](Assessment& a) {

@@ -17,6 +17,10 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
+# Bounds on waits that end, on a healthy machine, within a second or two:
+# generous, so that a machine busy with other work does not fail them.
+BOUND_SECONDS = 120
+
 DEB, COMPLETION_TEST = sys.argv[1], sys.argv[2]
 passed = []
 failed = []
@@ -109,12 +113,29 @@ def main():
                   shown.stderr)
             text = " ".join(shown.stdout.replace("\u2010\n", "").replace("-\n", "-").split())
             helped = run(program, "--help").stdout
+            # What help2man read: the program's own text, in UTF-8. A page
+            # made in a locale that cannot show it holds "?" (or U+FFFD)
+            # where the text had "…".
+            utf8 = subprocess.run([program, "--help"], capture_output=True,
+                                  env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode("utf-8", "replace")
+            foreign = sorted({w for w in utf8.split() if any(ord(c) > 127 for c in w)})
+            lost = [w for w in foreign if w not in text]
+            replaced = sorted(set(re.findall(r"\S*(?:\?\?\?|\ufffd)\S*", text)))
+            check(f"{name}.1 shows the non-ASCII text of --help as it is",
+                  not lost and not replaced, f"not shown: {lost}, replaced: {replaced}")
             options = sorted(set(re.findall(r"(?m)^\s+(--[a-z-]+)", helped)))
             missing = [o for o in options if o not in text]
             codes = re.findall(r"(?m)^  ([0-2])  ", helped)
             check(f"{name}.1 holds every option and exit code of --help",
                   options and not missing and codes == ["0", "1", "2"] and "EXIT CODES" in text.upper(),
                   f"missing {missing}, exit codes {codes}")
+
+        # Tab completion needs bash's completion framework, which a
+        # minimal system may not have.
+        control = run("dpkg-deb", "-f", DEB, "Recommends")
+        recommends = [r.strip().split()[0] for r in control.stdout.split(",") if r.strip()]
+        check("the package recommends bash-completion", "bash-completion" in recommends,
+              f"Recommends: {control.stdout.strip()!r}")
 
         version = run(cli, "--version").stdout
         check("lightning-risk-cli --version", re.match(r"lightning-risk-cli \d+\.\d+\.\d+", version), version)
@@ -125,14 +146,14 @@ def main():
 
         process = subprocess.Popen([window], env=dict(os.environ, QT_QPA_PLATFORM="xcb"),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        found = run("timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--class", "lightning-risk")
+        found = run("timeout", str(BOUND_SECONDS), "xdotool", "search", "--sync", "--onlyvisible", "--class", "lightning-risk")
         windows = found.stdout.split()
         check("the extracted window starts on the X server", found.returncode == 0 and windows, found.stderr)
         if windows:
             time.sleep(0.5)
             close_window(int(windows[0]))
         try:
-            code = process.wait(timeout=30)
+            code = process.wait(timeout=BOUND_SECONDS)
         except subprocess.TimeoutExpired:
             process.kill()
             code = None

@@ -444,7 +444,7 @@ private slots:
         QFETCH(QString, heightOnFile);
         const QString path = dir_.filePath(QStringLiteral("warehouse.lrisk"));
         Assessment building = test::WorkedAssessment(CurrentRegionalMarks());
-        building.inputs[F::Height] = "8";
+        building.inputs[F::Height] = std::string("8");
         QVERIFY(WriteText(path, WriteAssessment(building)));
         QVERIFY(window_->assessment().open(path));
         QVERIFY(!window_->assessment().hasUnsavedChanges());

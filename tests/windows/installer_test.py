@@ -77,14 +77,39 @@ class Prefix:
         self.env = dict(os.environ, WINEPREFIX=folder, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         self.env.pop("WINEARCH", None)
-        shutil.rmtree(folder, ignore_errors=True)
-        booted = self.run(["wineboot", "-i"])
+        if os.path.isdir(folder):
+            # A server an earlier run left for this folder would go on
+            # writing into it after it is removed, and it holds that run's
+            # registry, not the new prefix's.
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+            self.wait()
+            shutil.rmtree(folder)
+        # Wine's own errors kept, so that a failed start says why.
+        booted = self.run(["env", "WINEDEBUG=-all,err+all", "wineboot", "-i"])
+        if booted.returncode == 1 and not booted.stdout and not booted.stderr:
+            # Wine ended before it made the folder (it says so when it does).
+            print("note: wineboot -i ended with 1 and no output; run again", flush=True)
+            self.wait()
+            shutil.rmtree(folder, ignore_errors=True)
+            booted = self.run(["env", "WINEDEBUG=-all,err+all", "wineboot", "-i"])
         if booted.returncode != 0:
             raise RuntimeError(f"wineboot -i ended with {booted.returncode}: {booted.stderr!r}")
         self.wait()
 
-    def wine(self, *arguments):
-        return self.run(["wine", *arguments])
+    def wine(self, *arguments, untouched=None):
+        """A Windows program's run. Seen now and then on a busy machine: Wine
+        itself ends with 1 and writes nothing, before the program has
+        started. Every reg, cmd and lightning-risk-cli run writes a word;
+        the installer and the uninstaller write nothing when silent, so
+        for them untouched() tells whether they did anything at all. Then
+        this is told, and the program run once more."""
+        done = self.run(["wine", *arguments])
+        if (done.returncode == 1 and not done.stdout and not done.stderr and
+                (untouched is None or untouched())):
+            print(f"note: wine ended with 1 and no output for {' '.join(arguments[:3])}; run again", flush=True)
+            done = self.run(["wine", *arguments])
+        return done
 
     def run(self, command):
         """A program's exit code and output. The output goes through files,
@@ -108,9 +133,13 @@ class Prefix:
         return os.path.join(self.folder, "drive_c", *windows_path[3:].split("\\"))
 
     def values(self, key):
-        """A registry key's values {name: (type, data)}, None when there is no such key."""
+        """A registry key's values {name: (type, data)}, None when there is no such key.
+        reg failing for another reason is a failure of its own, with what it said."""
         done = self.wine("reg", "query", key)
         if done.returncode != 0:
+            said = (done.stdout + done.stderr).decode("utf-8", "replace")
+            if done.returncode != 1 or "Unable to find the specified registry key" not in said:
+                check(False, f"reg query {key} ended with {done.returncode}: {said!r}")
             return None
         found = {}
         for line in done.stdout.decode("utf-8", "replace").splitlines():
@@ -118,6 +147,12 @@ class Prefix:
             if match:
                 found[match.group(1)] = (match.group(2), match.group(3) or "")
         return found
+
+    def reg(self, *arguments):
+        """A change by reg (add, delete), checked: the checks after it rest on it."""
+        done = self.wine("reg", *arguments)
+        check(done.returncode == 0, f"reg {' '.join(arguments[:2])} ended with {done.returncode}: "
+                                    f"{done.stderr.decode('utf-8', 'replace')!r}")
 
     def value(self, key, name="(Default)"):
         """One value's data, None when it is not there. Names are read as
@@ -273,7 +308,10 @@ def uninstall(prefix, folder):
         return
 
     def run():
-        done = prefix.wine(folder + r"\uninstall.exe", "/S")
+        # Untouched: its own file and its key still there.
+        done = prefix.wine(folder + r"\uninstall.exe", "/S",
+                           untouched=lambda: (os.path.isfile(prefix.unix(folder + r"\uninstall.exe")) and
+                                              prefix.values(UNINSTALL_KEY) is not None))
         prefix.wait()
         return done
     done = timed("silent uninstall (to its last process)", run)
@@ -290,7 +328,13 @@ def check_nothing_left(prefix, folder, path_before):
 
 
 def install(prefix, setup, *switches):
-    done = timed(f"silent install {' '.join(switches)}", lambda: prefix.wine(setup, "/S", *switches))
+    # Untouched: no uninstaller registered (what it writes last), none in
+    # the folder it was to install to.
+    folder = next((s[3:] for s in switches if s.startswith("/D=")), r"C:\Program Files\lightning-risk")
+    done = timed(f"silent install {' '.join(switches)}",
+                 lambda: prefix.wine(setup, "/S", *switches,
+                                     untouched=lambda: (prefix.values(UNINSTALL_KEY) is None and
+                                                        not os.path.exists(prefix.unix(folder + r"\uninstall.exe")))))
     check(done.returncode == 0, f"the installer ended with {done.returncode}: {done.stderr!r}")
 
 
@@ -342,25 +386,25 @@ def main():
 
         print("3. on PATH already, by hand", flush=True)
         by_hand = path_before + ";" + program_files
-        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", by_hand, "/f")
+        prefix.reg("add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", by_hand, "/f")
         check(prefix.path() == by_hand, f"PATH set by hand: {prefix.path()!r}")
         install(prefix, setup, "/ADDTOPATH")
         check(prefix.path() == by_hand, f"nothing added to a PATH that has the folder: {prefix.path()!r}")
         if built_window:
             # Another program has taken .lrisk since: its claim stays.
-            prefix.wine("reg", "add", r"HKLM\Software\Classes\.lrisk", "/ve", "/d", "other.assessment", "/f")
+            prefix.reg("add", r"HKLM\Software\Classes\.lrisk", "/ve", "/d", "other.assessment", "/f")
         uninstall(prefix, program_files)
         if built_window:
             check(prefix.value(EXTENSION_KEY) == "other.assessment",
                   f"another program's .lrisk is left: {prefix.value(EXTENSION_KEY)}")
-            prefix.wine("reg", "delete", r"HKLM\Software\Classes\.lrisk", "/f")
+            prefix.reg("delete", r"HKLM\Software\Classes\.lrisk", "/f")
         check_nothing_left(prefix, program_files, by_hand)
 
         print("4. a PATH longer than the installer's strings", flush=True)
         # Machines with many tools have such a PATH. The installer cannot
         # hold it whole: it must leave it as it is, never cut it short.
         long_path = path_before + "".join(f";C:\\Tools\\Tool {n:03}\\bin" for n in range(80))
-        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path, "/f")
+        prefix.reg("add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path, "/f")
         check(prefix.path() == long_path, f"a long PATH set by hand ({len(long_path)} characters)")
         install(prefix, setup, "/ADDTOPATH")
         check(prefix.path() == long_path, f"a long PATH left as it was: {len(prefix.path() or '')} characters")
@@ -370,10 +414,10 @@ def main():
         check_nothing_left(prefix, program_files, long_path)
         # Added while short, then grown long: the uninstaller cannot take
         # its entry out whole, so it leaves the PATH alone.
-        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", path_before, "/f")
+        prefix.reg("add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", path_before, "/f")
         install(prefix, setup, "/ADDTOPATH")
         grown = prefix.path() + long_path[len(path_before):]
-        prefix.wine("reg", "add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", grown, "/f")
+        prefix.reg("add", ENVIRONMENT_KEY, "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", grown, "/f")
         uninstall(prefix, program_files)
         check_nothing_left(prefix, program_files, grown)
     finally:
