@@ -130,9 +130,16 @@ inline bool ShowActive(QWidget& window)
 }
 
 // A key as the desktop delivers it: to the window, which hands it to the
-// focused control or to an open drop-down list.
+// focused control or to an open drop-down list. The desktop gives keys to
+// the active window only, and a window is made active again on the X
+// server's time once a dialog over it has closed: a shortcut pressed before
+// then would go nowhere. So the key waits for the window to be active.
 inline void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    if (!window.isActiveWindow() && !QTest::qWaitForWindowActive(&window, 60000)) {
+        QTest::qFail("the window never became active to take a key", __FILE__, __LINE__);
+        return;
+    }
     QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
