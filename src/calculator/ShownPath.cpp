@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculator/Utf8.h"
+#include "numtext/Utf8.h"
 
 namespace lightning {
 
@@ -62,21 +63,6 @@ bool Unshowable(char32_t c)
     return In(Unshown, c) || (c & 0xFFFE) == 0xFFFE;
 }
 
-char32_t Decode(std::string_view sequence)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-    switch (sequence.size()) {
-    case 1:
-        return byte(0);
-    case 2:
-        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-}
-
 std::string Mark(char32_t c)
 {
     constexpr char Digits[] = "0123456789ABCDEF";
@@ -108,7 +94,7 @@ std::vector<Unit> Units(std::string_view path)
         }
         const std::string_view sequence = path.substr(0, length);
         path.remove_prefix(length);
-        const char32_t c = Decode(sequence);
+        const char32_t c = Utf8CodePoint(sequence);
         if (Unshowable(c)) {
             std::string mark = Mark(c);
             // The guillemets and the digits, one column each.

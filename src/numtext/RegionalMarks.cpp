@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "numtext/Utf8.h"
 #include "platform/LocaleSymbols.h"
 
 namespace lightning {
@@ -42,23 +43,6 @@ bool IsOneCharacter(std::string_view symbol)
     return true;
 }
 
-// The code point of `mark`, one character in UTF-8 (or one byte of an 8-bit
-// set, taken as Latin-1).
-char32_t CodePoint(std::string_view mark)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(mark[i])); };
-    switch (mark.size()) {
-    case 1:
-        return byte(0);
-    case 2:
-        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-}
-
 // The spaces of Unicode, the zero-width ones among them.
 bool IsBlank(char32_t c)
 {
@@ -75,7 +59,7 @@ std::string_view MarkProblem(std::string_view mark, MarkRole role)
         return {};
     if (!IsOneCharacter(mark))
         return "is not one character";
-    const char32_t c = CodePoint(mark);
+    const char32_t c = Utf8CodePoint(mark); // one byte of an 8-bit set as Latin-1
     if (c >= U'0' && c <= U'9')
         return "is a digit";
     if (c == U'+' || c == U'-')

@@ -6,41 +6,26 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "calculator/Assessment.h"
+#include <string_view>
+
+#include "calculator/NotesRoom.h"
 
 namespace lightning {
 
 namespace {
 
-const QString PasteCut = QStringLiteral("The paste was cut to fit: notes hold at most 64 KiB.");
-const QString InputCut = QStringLiteral("The text put in was cut to fit: notes hold at most 64 KiB.");
-const QString Full = QStringLiteral("The notes are full: they hold at most 64 KiB.");
+// A selection gives the document's line breaks as U+2029, and a paste may
+// hold U+2028: the document hands both to the file as "\n".
+constexpr NotesLineBreaks Breaks = NotesLineBreaks::CrLfAndSeparators;
 
-// The characters from `i` that are one in the file (a surrogate pair, CR
-// LF), and the bytes they take there.
-qsizetype Step(QStringView text, qsizetype i, std::size_t& bytes)
+std::u16string_view Units(QStringView text)
 {
-    const char16_t c = text[i].unicode();
-    const bool hasNext = i + 1 < text.size();
-    if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-        bytes = 1;
-        return c == u'\r' && hasNext && text[i + 1] == u'\n' ? 2 : 1;
-    }
-    if (c < 0x80) {
-        bytes = 1;
-        return 1;
-    }
-    if (c < 0x800) {
-        bytes = 2;
-        return 1;
-    }
-    if (QChar::isHighSurrogate(c) && hasNext && text[i + 1].isLowSurrogate()) {
-        bytes = 4;
-        return 2;
-    }
-    // A lone surrogate is written as U+FFFD.
-    bytes = 3;
-    return 1;
+    return {text.utf16(), static_cast<std::size_t>(text.size())};
+}
+
+QString Said(std::string_view message)
+{
+    return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
 }
 
 // A run of letters without a blank longer than this is laid out breaking
@@ -73,36 +58,14 @@ NotesEdit::NotesEdit(const QString& text, QWidget* parent) : QPlainTextEdit(pare
     connect(this, &QPlainTextEdit::textChanged, this, &NotesEdit::fitWrapping);
 }
 
-std::size_t NotesEdit::FileBytes(QStringView text)
-{
-    std::size_t total = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        std::size_t bytes = 0;
-        i += Step(text, i, bytes);
-        total += bytes;
-    }
-    return total;
-}
-
 std::size_t NotesEdit::room() const
 {
-    const std::size_t used = FileBytes(document()->toPlainText()) - FileBytes(textCursor().selectedText());
-    return used < MaxAssessmentTextBytes ? MaxAssessmentTextBytes - used : 0;
+    return NotesRoom(Units(document()->toPlainText()), Units(textCursor().selectedText()), Breaks);
 }
 
 QString NotesEdit::fitting(const QString& text)
 {
-    const std::size_t left = room();
-    std::size_t taken = 0;
-    qsizetype end = 0;
-    while (end < text.size()) {
-        std::size_t bytes = 0;
-        const qsizetype step = Step(text, end, bytes);
-        if (taken + bytes > left)
-            break;
-        taken += bytes;
-        end += step;
-    }
+    const auto end = static_cast<qsizetype>(NotesCutToFit(Units(text), room(), Breaks));
     return end == text.size() ? text : text.left(end);
 }
 
@@ -130,7 +93,7 @@ void NotesEdit::insertFromMimeData(const QMimeData* source)
     fitted.setText(kept);
     QPlainTextEdit::insertFromMimeData(&fitted);
     if (kept.size() != text.size())
-        emit refused(PasteCut);
+        emit refused(Said(NotesPasteCutText));
 }
 
 void NotesEdit::keyPressEvent(QKeyEvent* event)
@@ -141,9 +104,9 @@ void NotesEdit::keyPressEvent(QKeyEvent* event)
         typed = QStringLiteral("\n");
     else if (!event->text().isEmpty() && (event->text().front().isPrint() || event->text().front() == u'\t'))
         typed = event->text();
-    if (!typed.isEmpty() && FileBytes(typed) > room()) {
+    if (!typed.isEmpty() && NotesFileBytes(Units(typed), Breaks) > room()) {
         event->accept();
-        emit refused(Full);
+        emit refused(Said(NotesFullText));
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -161,7 +124,7 @@ void NotesEdit::inputMethodEvent(QInputMethodEvent* event)
     fitted.setCommitString(kept, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&fitted);
     event->accept();
-    emit refused(InputCut);
+    emit refused(Said(NotesInputCutText));
 }
 
 } // namespace lightning

@@ -24,10 +24,6 @@ class NotesEdit : public QPlainTextEdit {
 public:
     explicit NotesEdit(const QString& text, QWidget* parent = nullptr);
 
-    // The bytes `text` takes in the file, as the notes keep it: each line
-    // break (CR LF, CR, LF, a paragraph or line separator) one byte.
-    static std::size_t FileBytes(QStringView text);
-
 signals:
     void refused(const QString& message);
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "calculator/NotesRoom.h"
 #include "platform/windows/WideText.h"
 #include "win32/Win32CalculatorFace.h"
 
@@ -47,51 +48,18 @@ constexpr int NotesHeight = 110;
 constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 26;
 
-// The notes hold what an assessment file keeps in a text, in bytes of
-// UTF-8 with each line break one byte. The edit's own limit counts
-// characters, CR LF two of them: it is set to the most a note the file
-// allows can take there, and the bytes are counted as text comes in.
-constexpr std::size_t NotesBytes = MaxAssessmentTextBytes;
+// The notes hold what an assessment file keeps in a text (NotesRoom.h).
+// The edit's own limit counts characters, CR LF two of them: it is set to
+// the most a note the file allows can take there, and the bytes are
+// counted as text comes in. The edit keeps U+2028 and U+2029 as letters.
 constexpr WPARAM NotesCharacters = 2 * MaxAssessmentTextBytes;
-constexpr wchar_t PasteCut[] = L"The paste was cut to fit: notes hold at most 64 KiB.";
-constexpr wchar_t InputCut[] = L"The text put in was cut to fit: notes hold at most 64 KiB.";
-constexpr wchar_t NotesFull[] = L"The notes are full: they hold at most 64 KiB.";
+constexpr NotesLineBreaks Breaks = NotesLineBreaks::CrLf;
 
-// The characters from `i` that are one in the file (a surrogate pair, CR
-// LF), and the bytes they take there.
-std::size_t Step(std::wstring_view text, std::size_t i, std::size_t& bytes)
+// The edit's text as the calculator counts it: wchar_t is UTF-16 here too.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+std::u16string Units(std::wstring_view text)
 {
-    const wchar_t c = text[i];
-    const bool hasNext = i + 1 < text.size();
-    if (c == L'\r' || c == L'\n') {
-        bytes = 1;
-        return c == L'\r' && hasNext && text[i + 1] == L'\n' ? 2 : 1;
-    }
-    if (c < 0x80) {
-        bytes = 1;
-        return 1;
-    }
-    if (c < 0x800) {
-        bytes = 2;
-        return 1;
-    }
-    if (c >= 0xD800 && c <= 0xDBFF && hasNext && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        bytes = 4;
-        return 2;
-    }
-    bytes = 3; // a lone surrogate is written as U+FFFD
-    return 1;
-}
-
-std::size_t FileBytes(std::wstring_view text)
-{
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t bytes = 0;
-        i += Step(text, i, bytes);
-        total += bytes;
-    }
-    return total;
+    return std::u16string(text.begin(), text.end());
 }
 
 // The bytes left in the notes, the selection counted as gone: what is
@@ -104,30 +72,26 @@ std::size_t Room(HWND notes)
     SendMessageW(notes, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
     end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
-    const std::size_t used = FileBytes(text) - FileBytes(std::wstring_view(text).substr(start, end - start));
-    return used < NotesBytes ? NotesBytes - used : 0;
+    const std::u16string units = Units(text);
+    return NotesRoom(units, std::u16string_view(units).substr(start, end - start), Breaks);
 }
 
 // As much of `text`, from its start, as fits in `room` bytes, never half a
 // letter or half a line break.
 std::wstring_view Fitting(std::wstring_view text, std::size_t room)
 {
-    std::size_t taken = 0;
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t bytes = 0;
-        const std::size_t step = Step(text, end, bytes);
-        if (taken + bytes > room)
-            break;
-        taken += bytes;
-        end += step;
-    }
-    return text.substr(0, end);
+    return text.substr(0, NotesCutToFit(Units(text), room, Breaks));
 }
 
-void Tell(HWND notes, const wchar_t* message)
+// The line below the notes says `message`.
+void Say(HWND dialog, std::string_view message)
 {
-    SetDlgItemTextW(GetParent(notes), NotesMessageId, message);
+    SetDlgItemTextW(dialog, NotesMessageId, Wide(message).c_str());
+}
+
+void Tell(HWND notes, std::string_view message)
+{
+    Say(GetParent(notes), message);
 }
 
 std::wstring ClipboardText(HWND owner)
@@ -213,13 +177,13 @@ LRESULT CALLBACK NotesProcedure(HWND notes, UINT message, WPARAM wParam, LPARAM 
                 if (GetFocus() == notes)
                     SetFocus(fresh);
                 PostMessageW(dialog, DestroyReplacedNotes, 0, reinterpret_cast<LPARAM>(notes));
-                SetDlgItemTextW(dialog, NotesMessageId, kept.size() != text.size() ? PasteCut : L"");
+                Say(dialog, kept.size() != text.size() ? NotesPasteCutText : std::string_view());
                 return 0;
             }
         }
         SendMessageW(notes, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept.c_str()));
         if (kept.size() != text.size())
-            Tell(notes, PasteCut);
+            Tell(notes, NotesPasteCutText);
         return 0;
     }
     case WM_CHAR:
@@ -233,7 +197,7 @@ LRESULT CALLBACK NotesProcedure(HWND notes, UINT message, WPARAM wParam, LPARAM 
             bytes = typed >= 0xD800 && typed <= 0xDBFF ? 4 : typed < 0x80 ? 1 : typed < 0x800 ? 2 : 3;
         if (bytes > Room(notes)) {
             MessageBeep(MB_OK);
-            Tell(notes, NotesFull);
+            Tell(notes, NotesFullText);
             return 0;
         }
         break;
@@ -387,7 +351,7 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             if (HIWORD(wParam) == EN_CHANGE)
                 SetDlgItemTextW(dialog, NotesMessageId, L"");
             else if (HIWORD(wParam) == EN_MAXTEXT)
-                SetDlgItemTextW(dialog, NotesMessageId, InputCut);
+                Say(dialog, NotesInputCutText);
             return TRUE;
         }
         if (LOWORD(wParam) == IDOK) {

@@ -1,6 +1,7 @@
 #include "win32/RecentFiles.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/windows/WideText.h"
@@ -118,28 +119,6 @@ void RemoveRecentFile(const std::string& path)
     std::vector<std::string> paths = RecentFiles();
     if (std::erase(paths, path) > 0)
         Store(paths);
-}
-
-std::wstring RecentItemText(std::size_t place, std::string_view path)
-{
-    std::wstring text = L"&" + std::to_wstring(place + 1) + L" ";
-    for (const wchar_t c : Wide(path)) {
-        if (c == L'&')
-            text += L'&';
-        text += c;
-    }
-    return text;
-}
-
-void FillRecentMenu(HMENU menu, const std::vector<std::string>& paths)
-{
-    while (GetMenuItemCount(menu) > 0) {
-        if (!DeleteMenu(menu, 0, MF_BYPOSITION))
-            break;
-    }
-    for (std::size_t place = 0; place < paths.size(); ++place)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(RecentFileId(place)),
-                    RecentItemText(place, paths[place]).c_str());
 }
 
 } // namespace lightning::win32

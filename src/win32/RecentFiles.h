@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace lightning::win32 {
@@ -28,12 +27,5 @@ void RemoveRecentFile(const std::string& path);
 
 // An Open Recent item's identifier in WM_COMMAND, by its place.
 constexpr int RecentFileId(std::size_t place) { return 4000 + static_cast<int>(place); }
-
-// The item's text: "&1 C:\sites\warehouse.lrisk"; the number is the
-// mnemonic, and an ampersand in a name is shown, not taken for one.
-std::wstring RecentItemText(std::size_t place, std::string_view path);
-
-// Empties `menu` and fills it with `paths`.
-void FillRecentMenu(HMENU menu, const std::vector<std::string>& paths);
 
 } // namespace lightning::win32

@@ -1540,18 +1540,23 @@ TEST(RecentFiles, AHostileRegistryValueGivesOnlyNamesOnceAndAtMostEight)
     EXPECT_TRUE(lightning::win32::RecentFiles().empty());
 }
 
+// Open Recent as the window fills it: what it held before goes, and each
+// name, in the list's order, is numbered as its mnemonic, with an ampersand
+// doubled so that it shows.
 TEST(RecentFiles, TheMenuNumbersItsItemsAndShowsAnAmpersandAsOne)
 {
-    EXPECT_EQ(lightning::win32::RecentItemText(0, "C:\\R&D\\a&&b.lrisk"), L"&1 C:\\R&&D\\a&&&&b.lrisk");
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, 1, L"left from before");
-    const std::vector<std::string> paths = {"C:\\one.lrisk", "C:\\Blitz Übersicht.lrisk"};
-    lightning::win32::FillRecentMenu(menu, paths);
-    ASSERT_EQ(GetMenuItemCount(menu), 2);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::vector<std::string> paths = {"C:\\R&D\\a&&b.lrisk", "C:\\one.lrisk",
+                                            Utf8(L"C:\\Blitz \u00DCbersicht.lrisk")};
+    lightning::win32::ShowRecentFiles(menu, paths);
+    const std::vector<std::wstring> expected = {L"&1 C:\\R&&D\\a&&&&b.lrisk", L"&2 C:\\one.lrisk",
+                                                L"&3 C:\\Blitz \u00DCbersicht.lrisk"};
+    ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         wchar_t shown[256] = {};
         GetMenuStringW(menu, static_cast<UINT>(i), shown, 256, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(shown), lightning::win32::RecentItemText(i, paths[i]));
+        EXPECT_EQ(std::wstring(shown), expected[i]);
         EXPECT_EQ(GetMenuItemID(menu, static_cast<int>(i)), static_cast<UINT>(lightning::win32::RecentFileId(i)));
     }
     DestroyMenu(menu);
