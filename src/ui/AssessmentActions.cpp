@@ -115,7 +115,7 @@ bool EditDetails(QWidget* parent, AssessmentDetails& details)
     // One line each but the notes: a line break pasted in becomes a blank.
     for (Field& field : fields)
         *field.value = field.edit->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
-    details.notes = notes->toPlainText().toStdString();
+    details.notes = notes->notesText().toStdString();
     return true;
 }
 

@@ -49,6 +49,26 @@ bool HasLongRun(QStringView text)
 
 } // namespace
 
+QString NotesEdit::notesText() const
+{
+    // The document's own plain text would also turn every no-break space
+    // into a blank, which a saved note would then have lost.
+    QString text = document()->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0: // a frame's start and end, which plain notes never hold
+        case 0xFDD1:
+            c = u'\n';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 NotesEdit::NotesEdit(const QString& text, QWidget* parent) : QPlainTextEdit(parent)
 {
     // Chosen before the text goes in, so that it is laid out once, quickly.
@@ -60,7 +80,7 @@ NotesEdit::NotesEdit(const QString& text, QWidget* parent) : QPlainTextEdit(pare
 
 std::size_t NotesEdit::room() const
 {
-    return NotesRoom(Units(document()->toPlainText()), Units(textCursor().selectedText()), Breaks);
+    return NotesRoom(Units(notesText()), Units(textCursor().selectedText()), Breaks);
 }
 
 QString NotesEdit::fitting(const QString& text)
@@ -71,7 +91,7 @@ QString NotesEdit::fitting(const QString& text)
 
 void NotesEdit::fitWrapping()
 {
-    const bool anywhere = HasLongRun(document()->toPlainText());
+    const bool anywhere = HasLongRun(notesText());
     if (anywhere == breakAnywhere_)
         return;
     breakAnywhere_ = anywhere;

@@ -24,6 +24,10 @@ class NotesEdit : public QPlainTextEdit {
 public:
     explicit NotesEdit(const QString& text, QWidget* parent = nullptr);
 
+    // The notes as the file keeps them: a line break as "\n", every other
+    // letter as typed (no-break spaces too).
+    QString notesText() const;
+
 signals:
     void refused(const QString& message);
 

@@ -186,6 +186,31 @@ private slots:
         QCOMPARE(window_->assessment().details().notes, std::string(static_cast<std::size_t>(Limit) - 1, 'n') + "c");
     }
 
+    // A note's no-break spaces and line breaks are saved as typed, pasted
+    // or opened: none becomes a blank on the way through the form.
+    void notes_keep_their_no_break_spaces()
+    {
+        const QString path = dir_.filePath(QStringLiteral("spaces.lrisk"));
+        Assessment assessment = test::WorkedAssessment(CurrentRegionalMarks());
+        assessment.details.notes = "10\u00A0m roof\nchecked";
+        QVERIFY(WriteText(path, WriteAssessment(assessment)));
+        QVERIFY(window_->assessment().open(path));
+
+        QApplication::clipboard()->setText(QStringLiteral("\u00A0by\u00A0J.\u2028Doe"));
+        runInDialog([&](QDialog& dialog) {
+            auto* field = dialog.findChild<QPlainTextEdit*>();
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+            QTest::sendKeyEvent(QTest::Click, dialog.windowHandle(), Qt::Key_nobreakspace, QStringLiteral("\u00A0"),
+                                Qt::NoModifier);
+        });
+        const std::string expected = "10\u00A0m roof\nchecked\u00A0by\u00A0J.\nDoe\u00A0";
+        QCOMPARE(window_->assessment().details().notes, expected);
+        QVERIFY(window_->assessment().save(path));
+        QCOMPARE(ReadAssessment(ReadText(path)).details.notes, expected);
+    }
+
 private:
     // Opens the details dialog with Ctrl+Shift+D, runs `inDialog` in it once
     // it is up, then confirms it with OK.
