@@ -178,7 +178,14 @@ def check_past_the_end(window, main_id, app):
         dialog = None
         if keys is not None:
             stress_test.xdotool("windowfocus", "--sync", main_id)
-            stress_test.xdotool("key", "--clearmodifiers", *keys)
+            for key in keys:
+                stress_test.xdotool("key", "--clearmodifiers", key)
+                if key.startswith("alt+"):
+                    # The menu a mnemonic opens takes the next key only once
+                    # it shows; before then the key goes to the window.
+                    menu = menu_of_mnemonic(stress_test.frame_of(app), key[len("alt+"):])
+                    stress_test.wait_for("the menu of %s to show before %s" % (key, title),
+                                         lambda: window.poll() is not None or showing(menu))
             dialog = stress_test.wait_for("%s to show" % title,
                                           lambda: stress_test.visible_window(title) or window.poll() is not None)
             if window.poll() is not None:
@@ -221,6 +228,15 @@ def find(node, test, depth=0):
             if found is not None:
                 return found
     return None
+
+
+def menu_of_mnemonic(frame, letter):
+    """The pop-up of the menu bar's menu whose name starts with `letter`."""
+    item = find(frame, lambda node: node.get_role_name() == "menu item" and node.get_parent() is not None
+                and node.get_parent().get_role_name() == "menu bar" and node.get_name().lower().startswith(letter))
+    if item is None or item.get_child_at_index(0) is None:
+        raise RuntimeError("the menu bar has no menu for alt+%s" % letter)
+    return item.get_child_at_index(0)
 
 
 def open_popup(frame, opener):
