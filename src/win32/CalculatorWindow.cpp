@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -273,6 +275,115 @@ SIZE LabelSize(HFONT font, const std::wstring& text)
     return {extent.cx, metrics.tmHeight};
 }
 
+// "Compute Risks" drawn as the default push button it is, in the system's
+// look, its caption centred in its bold font. The system's own push button
+// puts its focus rectangle a fixed few pixels inside the frame whatever the
+// caption, and at 120 dpi the bold caption, its font scaled to 14 pixels,
+// is wider in proportion than at 96 and ran under the rectangle's sides.
+// Here the rectangle keeps its usual place where the caption leaves room
+// and otherwise moves out towards the frame, clear of the caption's
+// anti-aliased edge; a caption too wide even for that is cut inside it.
+void DrawDefaultButton(const DRAWITEMSTRUCT& item)
+{
+    HWND button = item.hwndItem;
+    HDC dc = item.hDC;
+    const RECT whole = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    // Shown only once the keyboard was used, as the system's buttons do.
+    const bool focusShown = (item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0;
+    const UINT dpi = GetDpiForWindow(button);
+
+    RECT focus = whole;
+    COLORREF textColour = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    bool embossed = false;
+    HTHEME theme = IsThemeActive() ? OpenThemeData(button, L"BUTTON") : nullptr;
+    const bool themed = theme != nullptr;
+    if (themed) {
+        // No hot look: an owner-drawn button is not drawn again as the
+        // pointer comes and goes, and the look would stay behind.
+        const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : PBS_DEFAULTED;
+        // The rounded corners show the window's face beneath.
+        FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
+        DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &whole, nullptr);
+        MARGINS margins{};
+        if (SUCCEEDED(GetThemeMargins(theme, dc, BP_PUSHBUTTON, state, TMT_CONTENTMARGINS, nullptr, &margins))) {
+            focus = {whole.left + margins.cxLeftWidth, whole.top + margins.cyTopHeight,
+                     whole.right - margins.cxRightWidth, whole.bottom - margins.cyBottomHeight};
+        } else {
+            GetThemeBackgroundContentRect(theme, dc, BP_PUSHBUTTON, state, &whole, &focus);
+        }
+        COLORREF colour = 0;
+        if (SUCCEEDED(GetThemeColor(theme, BP_PUSHBUTTON, state, TMT_TEXTCOLOR, &colour)))
+            textColour = colour;
+        CloseThemeData(theme);
+    } else {
+        // The default button's dark outline, then its raised or pressed face.
+        FrameRect(dc, &whole, GetSysColorBrush(COLOR_WINDOWFRAME));
+        RECT face = whole;
+        InflateRect(&face, -1, -1);
+        DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED | DFCS_FLAT : 0));
+        focus = face;
+        InflateRect(&focus, -GetSystemMetricsForDpi(SM_CXEDGE, dpi), -GetSystemMetricsForDpi(SM_CYEDGE, dpi));
+        embossed = disabled;
+    }
+
+    // The caption has no mnemonic: drawn as it reads, measured as drawn.
+    const std::wstring caption = WindowText(button);
+    const auto length = static_cast<int>(caption.size());
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), length, &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int shift = pressed && !themed ? 1 : 0;
+    const int x = whole.left + (whole.right - whole.left - extent.cx) / 2 + shift;
+    const int y = whole.top + (whole.bottom - whole.top - metrics.tmHeight) / 2 + shift;
+    // Where the caption's pixels may reach: its glyphs' overhang past the
+    // advance (negative A and C widths), a pixel of anti-aliasing each way
+    // and the highlight beneath an embossed caption.
+    RECT ink{x, y, x + extent.cx, y + metrics.tmHeight};
+    if (length > 0) {
+        ABC first{};
+        ABC last{};
+        if (GetCharABCWidthsW(dc, caption.front(), caption.front(), &first))
+            ink.left += std::min(first.abcA, 0);
+        if (GetCharABCWidthsW(dc, caption.back(), caption.back(), &last))
+            ink.right -= std::min(last.abcC, 0);
+    }
+    InflateRect(&ink, 1, 1);
+    if (embossed) {
+        ++ink.right;
+        ++ink.bottom;
+    }
+    // The rectangle's lines lie outside that, but inside the outer frame.
+    focus.left = std::max(std::min(focus.left, ink.left - 1), whole.left + 1);
+    focus.top = std::max(std::min(focus.top, ink.top - 1), whole.top + 1);
+    focus.right = std::min(std::max(focus.right, ink.right + 1), whole.right - 1);
+    focus.bottom = std::min(std::max(focus.bottom, ink.bottom + 1), whole.bottom - 1);
+
+    if (length > 0) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, focus.left + 1, focus.top + 1, focus.right - 1, focus.bottom - 1);
+        SetBkMode(dc, TRANSPARENT);
+        RECT at{x, y, x + extent.cx, y + metrics.tmHeight};
+        constexpr UINT flags = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
+        if (embossed) {
+            RECT highlight = at;
+            OffsetRect(&highlight, 1, 1);
+            SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+            DrawTextW(dc, caption.c_str(), length, &highlight, flags);
+            textColour = GetSysColor(COLOR_BTNSHADOW);
+        }
+        SetTextColor(dc, textColour);
+        DrawTextW(dc, caption.c_str(), length, &at, flags);
+        RestoreDC(dc, saved);
+    }
+    SelectObject(dc, oldFont);
+    if (focusShown)
+        DrawFocusRect(dc, &focus);
+}
+
 } // namespace
 
 RECT CalculatorWindow::labelPlace(const ControlSpec& spec, const RECT& at, HFONT font,
@@ -518,7 +629,10 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         break;
     }
     case ControlKind::BitBtn:
-        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec, at);
+        // Drawn by the window (DrawDefaultButton) so that its focus rectangle
+        // keeps clear of its caption; Enter and DM_GETDEFID make it the
+        // default.
+        control = createChild(L"BUTTON", caption, BS_OWNERDRAW | focusable, 0, id, spec, at);
         break;
     case ControlKind::Button:
         control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec, at);
@@ -1304,6 +1418,12 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case DM_GETDEFID:
         return MAKELRESULT(ControlId(Field::ComputeButton), DC_HASDEFID);
+    case WM_DRAWITEM:
+        if (wParam == static_cast<WPARAM>(ControlId(Field::ComputeButton))) {
+            DrawDefaultButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        break;
     case WM_CTLCOLOREDIT:
         if (reinterpret_cast<HWND>(lParam) == controls_[Field::Risk]) {
             auto dc = reinterpret_cast<HDC>(wParam);

@@ -1916,6 +1916,216 @@ TEST_F(WindowFileTest, TheSessionEndingAsksAndCancelRefusesIt)
     EXPECT_EQ(lightning::ReadAssessmentFile(path).inputs[TextField::Height], "5");
 }
 
+// The pixels of a control as the screen shows them, in rows from the top.
+struct ControlPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels;
+
+    DWORD at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xffffff; }
+    bool operator==(const ControlPicture&) const = default;
+};
+
+// The control's client area read off the screen: another process's window
+// is drawn there, and its own DC would give nothing of it.
+ControlPicture PictureOf(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    ControlPicture picture{client.right, client.bottom, {}};
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        POINT origin{0, 0};
+        ClientToScreen(control, &origin);
+        BitBlt(memory, 0, 0, picture.width, picture.height, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        std::memcpy(picture.pixels.data(), bits, picture.pixels.size() * sizeof(DWORD));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// The system's DPI as a new program reads it from the user's settings; the
+// value there before is put back at the end.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi)
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr);
+        DWORD bytes = sizeof before_;
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_), &bytes) ==
+               ERROR_SUCCESS;
+        set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+               ERROR_SUCCESS;
+    }
+    ~SystemDpi()
+    {
+        if (had_)
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
+        else
+            RegDeleteValueW(key_, L"LogPixels");
+        RegCloseKey(key_);
+    }
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+    bool set() const { return set_; }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD before_ = 0;
+    bool had_ = false;
+    bool set_ = false;
+};
+
+class FocusCueTest : public WindowFileTest, public testing::WithParamInterface<int> {
+protected:
+    // The control's picture once it differs from `before` and has stayed
+    // so while the window answered a message: its painting is done.
+    ControlPicture pictureAfter(HWND control, const ControlPicture& before) const
+    {
+        ControlPicture now = PictureOf(control);
+        WaitFor([&] {
+            now = PictureOf(control);
+            return now != before;
+        });
+        for (int tries = 0; tries < 100; ++tries) {
+            SendMessageW(window_, WM_NULL, 0, 0);
+            ControlPicture again = PictureOf(control);
+            if (again == now)
+                break;
+            now = std::move(again);
+        }
+        return now;
+    }
+};
+
+// With the keyboard's focus on "Compute Risks", the dotted focus rectangle
+// passes no pixel of the bold caption, at each DPI the window is made for:
+// at 120 dpi the caption in its font scaled to 14 pixels is wider in
+// proportion than at 96 and reached past where the rectangle stands.
+TEST_P(FocusCueTest, TheFocusRectangleOfComputeRisksStaysClearOfItsCaption)
+{
+    const int dpi = GetParam();
+    const SystemDpi system(static_cast<DWORD>(dpi));
+    ASSERT_TRUE(system.set());
+    start();
+    HWND button = control(Field::ComputeButton);
+    RECT client{};
+    GetClientRect(button, &client);
+    const Place& spec = Control(Field::ComputeButton).place;
+    // Made at the size for this DPI (its edges scaled, as the window places
+    // them): otherwise the setting never took.
+    const auto scaled = [dpi](int length) { return MulDiv(length, dpi, 96); };
+    ASSERT_EQ(client.right, scaled(spec.left + spec.width) - scaled(spec.left));
+    ASSERT_EQ(client.bottom, scaled(spec.top + spec.height) - scaled(spec.top));
+
+    // The pointer away from the window, so that the button is not hot.
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    SetCursorPos(frame.right + 20, frame.bottom + 20);
+    SetForegroundWindow(window_);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; })) << "the window never came to the front";
+    GUITHREADINFO info{};
+    const auto focus = [&] {
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process_.dwThreadId, &info);
+        return info.hwndFocus;
+    };
+    ASSERT_TRUE(WaitFor([&] { return focus() != nullptr; }));
+    ASSERT_NE(focus(), button);
+
+    // The button without the focus, then without its caption too: what the
+    // caption changes is the caption, anti-aliased edges included.
+    const ControlPicture unfocused = pictureAfter(button, {});
+    SendMessageW(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    const ControlPicture bare = pictureAfter(button, unfocused);
+    const std::wstring caption = Wide(Control(Field::ComputeButton).caption);
+    SendMessageW(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+    ASSERT_TRUE(WaitFor([&] { return PictureOf(button) == unfocused; })) << "the caption did not come back";
+
+    // Tab, as a person goes to the button, so that the focus cues show.
+    for (int presses = 0; presses < 20 && focus() != button; ++presses) {
+        HWND before = focus();
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_TAB;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+        ASSERT_TRUE(WaitFor([&] { return focus() != before; })) << "Tab moved nothing";
+    }
+    ASSERT_EQ(focus(), button);
+    const ControlPicture focused = pictureAfter(button, unfocused);
+    ASSERT_EQ(focused.width, bare.width);
+    ASSERT_EQ(focused.height, bare.height);
+
+    RECT text{focused.width, focused.height, -1, -1};
+    for (int y = 0; y < bare.height; ++y) {
+        for (int x = 0; x < bare.width; ++x) {
+            if (unfocused.at(x, y) != bare.at(x, y))
+                text = {std::min<LONG>(text.left, x), std::min<LONG>(text.top, y), std::max<LONG>(text.right, x),
+                        std::max<LONG>(text.bottom, y)};
+        }
+    }
+    ASSERT_LE(text.left, text.right) << "no caption drawn";
+    // The focus rectangle's pixels: those the focus changed on the face
+    // (the frame may change its colour with the focus too).
+    const DWORD face = bare.at(bare.width / 2, bare.height / 2);
+    int dots = 0;
+    std::vector<int> crossing;
+    RECT dotted{focused.width, focused.height, -1, -1};
+    for (int y = 0; y < focused.height; ++y) {
+        for (int x = 0; x < focused.width; ++x) {
+            if (focused.at(x, y) == unfocused.at(x, y) || bare.at(x, y) != face)
+                continue;
+            ++dots;
+            dotted = {std::min<LONG>(dotted.left, x), std::min<LONG>(dotted.top, y), std::max<LONG>(dotted.right, x),
+                      std::max<LONG>(dotted.bottom, y)};
+            if (x >= text.left && x <= text.right && y >= text.top && y <= text.bottom &&
+                std::find(crossing.begin(), crossing.end(), x) == crossing.end())
+                crossing.push_back(x);
+        }
+    }
+    // A rectangle was drawn, around the caption.
+    ASSERT_GT(dots, 0) << "no focus rectangle after Tab";
+    EXPECT_LT(dotted.left, text.left);
+    EXPECT_GT(dotted.right, text.right);
+    std::string columns;
+    for (const int x : crossing)
+        columns += " " + std::to_string(x);
+    EXPECT_TRUE(crossing.empty()) << "at " << dpi << " dpi in the " << focused.width << "x" << focused.height
+                                  << " button the caption covers x " << text.left << "-" << text.right << ", y "
+                                  << text.top << "-" << text.bottom << ", the focus rectangle x " << dotted.left << "-"
+                                  << dotted.right << ", y " << dotted.top << "-" << dotted.bottom
+                                  << "; it crosses the caption at x" << columns;
+    std::printf("%d dpi, %dx%d: caption x %ld-%ld y %ld-%ld, focus rectangle x %ld-%ld y %ld-%ld\n", dpi,
+                focused.width, focused.height, text.left, text.right, text.top, text.bottom, dotted.left,
+                dotted.right, dotted.top, dotted.bottom);
+
+    // Pressed, it looks pressed, and back as it was when let go.
+    SendMessageW(button, BM_SETSTATE, TRUE, 0);
+    EXPECT_NE(pictureAfter(button, focused), focused) << "no pressed look";
+    SendMessageW(button, BM_SETSTATE, FALSE, 0);
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == focused; })) << "the pressed look stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtDpi, FocusCueTest, testing::Values(96, 120, 144),
+                         [](const testing::TestParamInfo<int>& dpi) { return std::to_string(dpi.param); });
+
 } // namespace
 
 int main(int argc, char** argv)
