@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -275,6 +277,232 @@ SIZE LabelSize(HFONT font, const std::wstring& text)
     return {extent.cx, metrics.tmHeight};
 }
 
+// Whether the default button shows itself as the default: as the system
+// does, not while another push button has the keyboard's focus (Enter then
+// presses that one).
+bool ShowsAsDefault(HWND button)
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr || focus == button || GetParent(focus) != GetParent(button))
+        return true;
+    wchar_t className[16]{};
+    if (GetClassNameW(focus, className, 16) == 0 || lstrcmpiW(className, L"Button") != 0)
+        return true;
+    const auto type = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
+    return type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
+}
+
+// What assistive technology reads of the drawn default button: the
+// system's own object for it (name, place, focus, keyboard shortcut), with
+// what an owner-drawn button loses of a BS_DEFPUSHBUTTON one given back:
+// the role of a push button pressed by its default action, and the default
+// state. Every other call goes on to the system's object.
+// (The interface's identifier as the header declares it: oleacc.dll's own
+// IID_IAccessible is data of the DLL's, which MinGW's import library
+// links as the address of an import thunk.)
+class DefaultButtonAccessible final : public IAccessible {
+public:
+    DefaultButtonAccessible(HWND button, IAccessible* standard) : button_(button), standard_(standard) {}
+    DefaultButtonAccessible(const DefaultButtonAccessible&) = delete;
+    DefaultButtonAccessible& operator=(const DefaultButtonAccessible&) = delete;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, __uuidof(IAccessible))) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    {
+        return standard_->GetTypeInfo(index, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override
+    {
+        return standard_->GetIDsOfNames(iid, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argument) override
+    {
+        return standard_->Invoke(member, iid, locale, flags, parameters, result, exception, argument);
+    }
+
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return standard_->get_accChildCount(count); }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        return standard_->get_accChild(child, object);
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        return standard_->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        return standard_->get_accValue(child, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
+    {
+        return standard_->get_accDescription(child, description);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        if (!isSelf(child))
+            return standard_->get_accRole(child, role);
+        if (role == nullptr)
+            return E_POINTER;
+        VariantInit(role);
+        role->vt = VT_I4;
+        role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        const HRESULT got = standard_->get_accState(child, state);
+        if (SUCCEEDED(got) && isSelf(child) && state != nullptr && state->vt == VT_I4 && ShowsAsDefault(button_))
+            state->lVal |= STATE_SYSTEM_DEFAULT;
+        return got;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
+    {
+        return standard_->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override
+    {
+        return standard_->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
+    {
+        return standard_->get_accKeyboardShortcut(child, shortcut);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
+    {
+        return standard_->get_accSelection(children);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        if (!isSelf(child))
+            return standard_->get_accDefaultAction(child, action);
+        if (action == nullptr)
+            return E_POINTER;
+        *action = SysAllocString(L"Press");
+        return *action != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
+    {
+        return standard_->accSelect(flags, child);
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
+    {
+        return standard_->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
+    {
+        return standard_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override
+    {
+        return standard_->accHitTest(x, y, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        if (!isSelf(child))
+            return standard_->accDoDefaultAction(child);
+        if (!IsWindowEnabled(button_))
+            return E_FAIL;
+        // Posted, as a click comes: the caller is not held while it runs.
+        PostMessageW(button_, BM_CLICK, 0, 0);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override
+    {
+        return standard_->put_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
+    {
+        return standard_->put_accValue(child, value);
+    }
+
+private:
+    ~DefaultButtonAccessible() { standard_->Release(); }
+    static bool isSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+    LONG references_ = 1;
+    HWND button_;
+    IAccessible* standard_;
+};
+
+// The pointer stands over the drawn button (a property of it, set while
+// the pointer is tracked over it).
+constexpr wchar_t HotProperty[] = L"LightningRiskHot";
+
+// The drawn default button's procedure, over the system's (kept in
+// GWLP_USERDATA, put in place as the status bar's is): its object for
+// assistive technology, and its hot look as the pointer comes and goes.
+LRESULT CALLBACK DefaultButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_USERDATA));
+    switch (message) {
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
+            IAccessible* standard = nullptr;
+            if (SUCCEEDED(CreateStdAccessibleObject(button, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&standard))) &&
+                standard != nullptr) {
+                auto* accessible = new (std::nothrow) DefaultButtonAccessible(button, standard);
+                if (accessible == nullptr) {
+                    standard->Release();
+                    break;
+                }
+                const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, accessible);
+                accessible->Release();
+                return result;
+            }
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (GetPropW(button, HotProperty) == nullptr) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, 0};
+            if (TrackMouseEvent(&track)) {
+                SetPropW(button, HotProperty, reinterpret_cast<HANDLE>(1));
+                InvalidateRect(button, nullptr, FALSE);
+            }
+        }
+        break;
+    case WM_MOUSELEAVE:
+        if (RemovePropW(button, HotProperty) != nullptr)
+            InvalidateRect(button, nullptr, FALSE);
+        break;
+    case WM_NCDESTROY:
+        RemovePropW(button, HotProperty);
+        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        return CallWindowProcW(own, button, message, wParam, lParam);
+    default:
+        break;
+    }
+    return CallWindowProcW(own, button, message, wParam, lParam);
+}
+
 // "Compute Risks" drawn as the default push button it is, in the system's
 // look, its caption centred in its bold font. The system's own push button
 // puts its focus rectangle a fixed few pixels inside the frame whatever the
@@ -293,6 +521,8 @@ void DrawDefaultButton(const DRAWITEMSTRUCT& item)
     // Shown only once the keyboard was used, as the system's buttons do.
     const bool focusShown = (item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0;
     const UINT dpi = GetDpiForWindow(button);
+    const bool hot = GetPropW(button, HotProperty) != nullptr;
+    const bool defaulted = ShowsAsDefault(button);
 
     RECT focus = whole;
     COLORREF textColour = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
@@ -300,9 +530,11 @@ void DrawDefaultButton(const DRAWITEMSTRUCT& item)
     HTHEME theme = IsThemeActive() ? OpenThemeData(button, L"BUTTON") : nullptr;
     const bool themed = theme != nullptr;
     if (themed) {
-        // No hot look: an owner-drawn button is not drawn again as the
-        // pointer comes and goes, and the look would stay behind.
-        const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : PBS_DEFAULTED;
+        const int state = disabled ? PBS_DISABLED
+                          : pressed ? PBS_PRESSED
+                          : hot     ? PBS_HOT
+                          : defaulted ? PBS_DEFAULTED
+                                      : PBS_NORMAL;
         // The rounded corners show the window's face beneath.
         FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
         DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &whole, nullptr);
@@ -319,9 +551,11 @@ void DrawDefaultButton(const DRAWITEMSTRUCT& item)
         CloseThemeData(theme);
     } else {
         // The default button's dark outline, then its raised or pressed face.
-        FrameRect(dc, &whole, GetSysColorBrush(COLOR_WINDOWFRAME));
         RECT face = whole;
-        InflateRect(&face, -1, -1);
+        if (defaulted) {
+            FrameRect(dc, &whole, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&face, -1, -1);
+        }
         DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED | DFCS_FLAT : 0));
         focus = face;
         InflateRect(&focus, -GetSystemMetricsForDpi(SM_CXEDGE, dpi), -GetSystemMetricsForDpi(SM_CYEDGE, dpi));
@@ -633,6 +867,8 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         // keeps clear of its caption; Enter and DM_GETDEFID make it the
         // default.
         control = createChild(L"BUTTON", caption, BS_OWNERDRAW | focusable, 0, id, spec, at);
+        SetWindowLongPtrW(control, GWLP_USERDATA, GetWindowLongPtrW(control, GWLP_WNDPROC));
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefaultButtonProcedure));
         break;
     case ControlKind::Button:
         control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec, at);
@@ -958,6 +1194,13 @@ int CalculatorWindow::run()
         // out of sight comes into it, as in the Linux window's scroll area.
         HWND focus = GetFocus();
         if (focus != focusShown_) {
+            // Compute Risks shows itself the default again, or no longer,
+            // as the focus leaves or comes to another push button.
+            HWND compute = controls_[Field::ComputeButton];
+            if (compute != nullptr && ShowsAsDefault(compute) != wasDefault_) {
+                wasDefault_ = !wasDefault_;
+                InvalidateRect(compute, nullptr, FALSE);
+            }
             focusShown_ = focus;
             scrollIntoView(focus);
         }

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
@@ -1992,7 +1995,7 @@ private:
     bool set_ = false;
 };
 
-class FocusCueTest : public WindowFileTest, public testing::WithParamInterface<int> {
+class PictureTest : public WindowFileTest {
 protected:
     // The control's picture once it differs from `before` and has stayed
     // so while the window answered a message: its painting is done.
@@ -2012,7 +2015,44 @@ protected:
         }
         return now;
     }
+
+    HWND focused() const
+    {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process_.dwThreadId, &info);
+        return info.hwndFocus;
+    }
+
+    // The window in front and the pointer away from it.
+    void bringForward() const
+    {
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        SetCursorPos(frame.right + 20, frame.bottom + 20);
+        SetForegroundWindow(window_);
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; })) << "the window never came to the front";
+        ASSERT_TRUE(WaitFor([&] { return focused() != nullptr; }));
+    }
+
+    // Tab, as a person goes from control to control, until `target` has the
+    // focus.
+    void tabTo(HWND target) const
+    {
+        for (int presses = 0; presses < 30 && focused() != target; ++presses) {
+            HWND before = focused();
+            INPUT keys[2] = {};
+            keys[0].type = keys[1].type = INPUT_KEYBOARD;
+            keys[0].ki.wVk = keys[1].ki.wVk = VK_TAB;
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+            ASSERT_TRUE(WaitFor([&] { return focused() != before; })) << "Tab moved nothing";
+        }
+        ASSERT_EQ(focused(), target);
+    }
 };
+
+class FocusCueTest : public PictureTest, public testing::WithParamInterface<int> {};
 
 // With the keyboard's focus on "Compute Risks", the dotted focus rectangle
 // passes no pixel of the bold caption, at each DPI the window is made for:
@@ -2035,19 +2075,8 @@ TEST_P(FocusCueTest, TheFocusRectangleOfComputeRisksStaysClearOfItsCaption)
     ASSERT_EQ(client.bottom, scaled(spec.top + spec.height) - scaled(spec.top));
 
     // The pointer away from the window, so that the button is not hot.
-    RECT frame{};
-    GetWindowRect(window_, &frame);
-    SetCursorPos(frame.right + 20, frame.bottom + 20);
-    SetForegroundWindow(window_);
-    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; })) << "the window never came to the front";
-    GUITHREADINFO info{};
-    const auto focus = [&] {
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(process_.dwThreadId, &info);
-        return info.hwndFocus;
-    };
-    ASSERT_TRUE(WaitFor([&] { return focus() != nullptr; }));
-    ASSERT_NE(focus(), button);
+    bringForward();
+    ASSERT_NE(focused(), button);
 
     // The button without the focus, then without its caption too: what the
     // caption changes is the caption, anti-aliased edges included.
@@ -2059,16 +2088,7 @@ TEST_P(FocusCueTest, TheFocusRectangleOfComputeRisksStaysClearOfItsCaption)
     ASSERT_TRUE(WaitFor([&] { return PictureOf(button) == unfocused; })) << "the caption did not come back";
 
     // Tab, as a person goes to the button, so that the focus cues show.
-    for (int presses = 0; presses < 20 && focus() != button; ++presses) {
-        HWND before = focus();
-        INPUT keys[2] = {};
-        keys[0].type = keys[1].type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_TAB;
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
-        ASSERT_TRUE(WaitFor([&] { return focus() != before; })) << "Tab moved nothing";
-    }
-    ASSERT_EQ(focus(), button);
+    tabTo(button);
     const ControlPicture focused = pictureAfter(button, unfocused);
     ASSERT_EQ(focused.width, bare.width);
     ASSERT_EQ(focused.height, bare.height);
@@ -2121,6 +2141,217 @@ TEST_P(FocusCueTest, TheFocusRectangleOfComputeRisksStaysClearOfItsCaption)
     EXPECT_NE(pictureAfter(button, focused), focused) << "no pressed look";
     SendMessageW(button, BM_SETSTATE, FALSE, 0);
     EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == focused; })) << "the pressed look stayed";
+}
+
+// What a screen reader reads of a control through oleacc, as any client
+// asks for it: the object the control's window gives for its client area.
+struct AccessibleReading {
+    HRESULT got = E_FAIL;
+    long role = 0;
+    std::wstring name;
+    long state = 0;
+    std::wstring action;
+};
+
+AccessibleReading ReadAccessible(HWND control)
+{
+    AccessibleReading reading;
+    IAccessible* accessible = nullptr;
+    reading.got = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&accessible));
+    if (FAILED(reading.got) || accessible == nullptr)
+        return reading;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT value{};
+    if (SUCCEEDED(accessible->get_accRole(self, &value)) && value.vt == VT_I4)
+        reading.role = value.lVal;
+    VariantClear(&value);
+    if (SUCCEEDED(accessible->get_accState(self, &value)) && value.vt == VT_I4)
+        reading.state = value.lVal;
+    VariantClear(&value);
+    BSTR text = nullptr;
+    if (SUCCEEDED(accessible->get_accName(self, &text)) && text != nullptr)
+        reading.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (SUCCEEDED(accessible->get_accDefaultAction(self, &text)) && text != nullptr)
+        reading.action = text;
+    SysFreeString(text);
+    accessible->Release();
+    return reading;
+}
+
+// COM for the test's thread, as a screen reader has it.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(result_))
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+using DefaultButtonTest = PictureTest;
+
+// A screen reader learns that "Compute Risks" is the default push button,
+// as of the system's own default push button, and that it is no longer
+// the default while the other push button, Reset Values, has the focus;
+// it is drawn so too: plain beside the focused Reset Values, as the system
+// draws a default button then.
+TEST_F(DefaultButtonTest, ComputeRisksIsTheDefaultPushButtonUnlessResetValuesHasTheFocus)
+{
+    const ComApartment com;
+    // The system's own default push button, of this process, for what
+    // oleacc gives of one.
+    HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HWND system = CreateWindowExW(0, L"BUTTON", L"Compute Risks", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0,
+                                  100, 30, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(system, nullptr);
+    const AccessibleReading reference = ReadAccessible(system);
+    DestroyWindow(frame);
+    std::printf("the system's default push button: 0x%lx, role %ld, name \"%ls\", state 0x%lx, action \"%ls\"\n",
+                static_cast<unsigned long>(reference.got), reference.role, reference.name.c_str(), reference.state, reference.action.c_str());
+
+    start();
+    HWND button = control(Field::ComputeButton);
+    HWND reset = control(Field::ResetButton);
+    bringForward();
+    ASSERT_NE(focused(), button);
+    ASSERT_NE(focused(), reset);
+    const std::wstring caption = Wide(Control(Field::ComputeButton).caption);
+
+    const AccessibleReading away = ReadAccessible(button);
+    ASSERT_HRESULT_SUCCEEDED(away.got);
+    EXPECT_EQ(away.role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(away.name, caption);
+    EXPECT_NE(away.state & STATE_SYSTEM_DEFAULT, 0) << "state 0x" << std::hex << away.state;
+    EXPECT_NE(away.state & STATE_SYSTEM_FOCUSABLE, 0) << "state 0x" << std::hex << away.state;
+    EXPECT_EQ(away.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << away.state;
+    EXPECT_EQ(away.action, L"Press");
+    const ControlPicture asDefault = pictureAfter(button, {});
+
+    tabTo(button);
+    const AccessibleReading onIt = ReadAccessible(button);
+    EXPECT_NE(onIt.state & STATE_SYSTEM_DEFAULT, 0) << "state 0x" << std::hex << onIt.state;
+    EXPECT_NE(onIt.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << onIt.state;
+
+    tabTo(reset);
+    const AccessibleReading besideReset = ReadAccessible(button);
+    EXPECT_EQ(besideReset.role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(besideReset.state & (STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED), 0)
+        << "state 0x" << std::hex << besideReset.state;
+    // Reset Values, the system's push button, is what Enter presses now.
+    const AccessibleReading resetReading = ReadAccessible(reset);
+    EXPECT_NE(resetReading.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << resetReading.state;
+    const ControlPicture plain = pictureAfter(button, asDefault);
+    EXPECT_NE(plain, asDefault) << "Compute Risks still looks the default beside the focused Reset Values";
+
+    // The focus on a field again: the default once more, in look and state.
+    tabTo(control(TabChain(MainWindowControls()).front()));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == asDefault; })) << "the default look did not come back";
+    EXPECT_NE(ReadAccessible(button).state & STATE_SYSTEM_DEFAULT, 0);
+}
+
+// Whether the theme draws a push button of `size` the same in two states.
+bool ThemeDrawsAlike(int one, int other, SIZE size)
+{
+    HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
+    if (theme == nullptr)
+        return true;
+    const auto draw = [&](int state) {
+        std::vector<DWORD> pixels(static_cast<std::size_t>(size.cx) * size.cy);
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap != nullptr) {
+            const HGDIOBJ old = SelectObject(dc, bitmap);
+            RECT all{0, 0, size.cx, size.cy};
+            FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+            DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &all, nullptr);
+            GdiFlush();
+            std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(dc);
+        return pixels;
+    };
+    const bool alike = draw(one) == draw(other);
+    CloseThemeData(theme);
+    return alike;
+}
+
+// With a theme the button lights up under the pointer, as the system's
+// push buttons do, and goes back as the pointer leaves.
+TEST_F(DefaultButtonTest, ComputeRisksLightsUpUnderThePointer)
+{
+    start();
+    HWND button = control(Field::ComputeButton);
+    bringForward();
+    const ControlPicture away = pictureAfter(button, {});
+    RECT place{};
+    GetWindowRect(button, &place);
+    const auto moveTo = [](int x, int y) {
+        SetCursorPos(x, y);
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        move.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return SendInput(1, &move, sizeof move) == 1;
+    };
+    if (!IsThemeActive()) {
+        // Without a theme a push button has no hot look, the system's
+        // neither: nothing to compare.
+        GTEST_SKIP() << "no theme: push buttons have no hot look";
+    }
+    // The system's push button beside it, Reset Values, for what the
+    // pointer's coming changes of one here.
+    HWND reset = control(Field::ResetButton);
+    const ControlPicture resetAway = pictureAfter(reset, {});
+    RECT resetPlace{};
+    GetWindowRect(reset, &resetPlace);
+    ASSERT_TRUE(moveTo((resetPlace.left + resetPlace.right) / 2, (resetPlace.top + resetPlace.bottom) / 2));
+    const bool systemLightsUp = WaitFor([&] { return PictureOf(reset) != resetAway; });
+    std::printf("the system's push button %s under the pointer\n", systemLightsUp ? "lights up" : "stays as it was");
+
+    ASSERT_TRUE(moveTo((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(reset) == resetAway; })) << "Reset Values stayed lit";
+    // Over the default button as it stands; the theme may light a default
+    // button as it marks one (Wine's does), and then only the plain one
+    // below shows the change.
+    const SIZE size{away.width, away.height};
+    if (!ThemeDrawsAlike(PBS_HOT, PBS_DEFAULTED, size)) {
+        const ControlPicture hot = pictureAfter(button, away);
+        EXPECT_NE(hot, away) << "no hot look under the pointer";
+    }
+    GetWindowRect(window_, &place);
+    const POINT off{place.right + 20, place.bottom + 20};
+    ASSERT_TRUE(moveTo(off.x, off.y));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == away; })) << "the hot look stayed";
+
+    // The plain button, beside the focused Reset Values: lit under the
+    // pointer, plain again once it leaves.
+    tabTo(reset);
+    const ControlPicture plain = pictureAfter(button, away);
+    ASSERT_FALSE(ThemeDrawsAlike(PBS_HOT, PBS_NORMAL, size));
+    GetWindowRect(button, &place);
+    ASSERT_TRUE(moveTo((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    const ControlPicture hot = pictureAfter(button, plain);
+    EXPECT_NE(hot, plain) << "no hot look under the pointer";
+    ASSERT_TRUE(moveTo(off.x, off.y));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == plain; })) << "the hot look stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtDpi, FocusCueTest, testing::Values(96, 120, 144),
