@@ -2234,6 +2234,11 @@ TEST_F(DefaultButtonTest, ComputeRisksIsTheDefaultPushButtonUnlessResetValuesHas
     EXPECT_EQ(away.role, ROLE_SYSTEM_PUSHBUTTON);
     EXPECT_EQ(away.name, caption);
     EXPECT_NE(away.state & STATE_SYSTEM_DEFAULT, 0) << "state 0x" << std::hex << away.state;
+    // All the system's own default push button has (Wine's oleacc gives no
+    // default state of one, Windows' does), the default state besides.
+    ASSERT_HRESULT_SUCCEEDED(reference.got);
+    EXPECT_EQ(away.state & reference.state, reference.state)
+        << "state 0x" << std::hex << away.state << ", the system's 0x" << reference.state;
     EXPECT_NE(away.state & STATE_SYSTEM_FOCUSABLE, 0) << "state 0x" << std::hex << away.state;
     EXPECT_EQ(away.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << away.state;
     EXPECT_EQ(away.action, L"Press");
