@@ -503,9 +503,10 @@ LRESULT CALLBACK DefaultButtonProcedure(HWND button, UINT message, WPARAM wParam
     return CallWindowProcW(own, button, message, wParam, lParam);
 }
 
-// "Compute Risks" drawn as the default push button it is, in the system's
-// look, its caption centred in its bold font. The system's own push button
-// puts its focus rectangle a fixed few pixels inside the frame whatever the
+// "Compute Risks" drawn as the default push button it is (plain while
+// another push button has the focus), in the system's look, its caption
+// centred in its bold font. The system's own push button puts its focus
+// rectangle a fixed few pixels inside the frame whatever the
 // caption, and at 120 dpi the bold caption, its font scaled to 14 pixels,
 // is wider in proportion than at 96 and ran under the rectangle's sides.
 // Here the rectangle keeps its usual place where the caption leaves room
@@ -530,9 +531,11 @@ void DrawDefaultButton(const DRAWITEMSTRUCT& item)
     HTHEME theme = IsThemeActive() ? OpenThemeData(button, L"BUTTON") : nullptr;
     const bool themed = theme != nullptr;
     if (themed) {
-        const int state = disabled ? PBS_DISABLED
-                          : pressed ? PBS_PRESSED
-                          : hot     ? PBS_HOT
+        // Hot under the pointer (tracked by DefaultButtonProcedure), as
+        // the system's push buttons light up.
+        const int state = disabled    ? PBS_DISABLED
+                          : pressed   ? PBS_PRESSED
+                          : hot       ? PBS_HOT
                           : defaulted ? PBS_DEFAULTED
                                       : PBS_NORMAL;
         // The rounded corners show the window's face beneath.
