@@ -2,12 +2,16 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <oleacc.h>
 #include <shellapi.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -273,6 +277,350 @@ SIZE LabelSize(HFONT font, const std::wstring& text)
     return {extent.cx, metrics.tmHeight};
 }
 
+// Whether the default button shows itself as the default: as the system
+// does, not while another push button has the keyboard's focus (Enter then
+// presses that one).
+bool ShowsAsDefault(HWND button)
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr || focus == button || GetParent(focus) != GetParent(button))
+        return true;
+    wchar_t className[16]{};
+    if (GetClassNameW(focus, className, 16) == 0 || lstrcmpiW(className, L"Button") != 0)
+        return true;
+    const auto type = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
+    return type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
+}
+
+// What assistive technology reads of the drawn default button: the
+// system's own object for it (name, place, focus, keyboard shortcut), with
+// what an owner-drawn button loses of a BS_DEFPUSHBUTTON one given back:
+// the role of a push button pressed by its default action, and the default
+// state. Every other call goes on to the system's object.
+// (The interface's identifier as the header declares it: oleacc.dll's own
+// IID_IAccessible is data of the DLL's, which MinGW's import library
+// links as the address of an import thunk.)
+class DefaultButtonAccessible final : public IAccessible {
+public:
+    DefaultButtonAccessible(HWND button, IAccessible* standard) : button_(button), standard_(standard) {}
+    DefaultButtonAccessible(const DefaultButtonAccessible&) = delete;
+    DefaultButtonAccessible& operator=(const DefaultButtonAccessible&) = delete;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, __uuidof(IAccessible))) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return standard_->GetTypeInfoCount(count); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    {
+        return standard_->GetTypeInfo(index, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override
+    {
+        return standard_->GetIDsOfNames(iid, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argument) override
+    {
+        return standard_->Invoke(member, iid, locale, flags, parameters, result, exception, argument);
+    }
+
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return standard_->get_accChildCount(count); }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override
+    {
+        return standard_->get_accChild(child, object);
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
+    {
+        return standard_->get_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
+    {
+        return standard_->get_accValue(child, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
+    {
+        return standard_->get_accDescription(child, description);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
+    {
+        if (!isSelf(child))
+            return standard_->get_accRole(child, role);
+        if (role == nullptr)
+            return E_POINTER;
+        VariantInit(role);
+        role->vt = VT_I4;
+        role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
+    {
+        const HRESULT got = standard_->get_accState(child, state);
+        if (SUCCEEDED(got) && isSelf(child) && state != nullptr && state->vt == VT_I4 && ShowsAsDefault(button_))
+            state->lVal |= STATE_SYSTEM_DEFAULT;
+        return got;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
+    {
+        return standard_->get_accHelp(child, help);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override
+    {
+        return standard_->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
+    {
+        return standard_->get_accKeyboardShortcut(child, shortcut);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override
+    {
+        return standard_->get_accSelection(children);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
+    {
+        if (!isSelf(child))
+            return standard_->get_accDefaultAction(child, action);
+        if (action == nullptr)
+            return E_POINTER;
+        *action = SysAllocString(L"Press");
+        return *action != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override
+    {
+        return standard_->accSelect(flags, child);
+    }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override
+    {
+        return standard_->accLocation(left, top, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
+    {
+        return standard_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override
+    {
+        return standard_->accHitTest(x, y, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
+    {
+        if (!isSelf(child))
+            return standard_->accDoDefaultAction(child);
+        if (!IsWindowEnabled(button_))
+            return E_FAIL;
+        // Posted, as a click comes: the caller is not held while it runs.
+        PostMessageW(button_, BM_CLICK, 0, 0);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override
+    {
+        return standard_->put_accName(child, name);
+    }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
+    {
+        return standard_->put_accValue(child, value);
+    }
+
+private:
+    ~DefaultButtonAccessible() { standard_->Release(); }
+    static bool isSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+    LONG references_ = 1;
+    HWND button_;
+    IAccessible* standard_;
+};
+
+// The pointer stands over the drawn button (a property of it, set while
+// the pointer is tracked over it).
+constexpr wchar_t HotProperty[] = L"LightningRiskHot";
+
+// The drawn default button's procedure, over the system's (kept in
+// GWLP_USERDATA, put in place as the status bar's is): its object for
+// assistive technology, and its hot look as the pointer comes and goes.
+LRESULT CALLBACK DefaultButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_USERDATA));
+    switch (message) {
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
+            IAccessible* standard = nullptr;
+            if (SUCCEEDED(CreateStdAccessibleObject(button, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&standard))) &&
+                standard != nullptr) {
+                auto* accessible = new (std::nothrow) DefaultButtonAccessible(button, standard);
+                if (accessible == nullptr) {
+                    standard->Release();
+                    break;
+                }
+                const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, accessible);
+                accessible->Release();
+                return result;
+            }
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (GetPropW(button, HotProperty) == nullptr) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, 0};
+            if (TrackMouseEvent(&track)) {
+                SetPropW(button, HotProperty, reinterpret_cast<HANDLE>(1));
+                InvalidateRect(button, nullptr, FALSE);
+            }
+        }
+        break;
+    case WM_MOUSELEAVE:
+        if (RemovePropW(button, HotProperty) != nullptr)
+            InvalidateRect(button, nullptr, FALSE);
+        break;
+    case WM_NCDESTROY:
+        RemovePropW(button, HotProperty);
+        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        return CallWindowProcW(own, button, message, wParam, lParam);
+    default:
+        break;
+    }
+    return CallWindowProcW(own, button, message, wParam, lParam);
+}
+
+// "Compute Risks" drawn as the default push button it is (plain while
+// another push button has the focus), in the system's look, its caption
+// centred in its bold font. The system's own push button puts its focus
+// rectangle a fixed few pixels inside the frame whatever the
+// caption, and at 120 dpi the bold caption, its font scaled to 14 pixels,
+// is wider in proportion than at 96 and ran under the rectangle's sides.
+// Here the rectangle keeps its usual place where the caption leaves room
+// and otherwise moves out towards the frame, clear of the caption's
+// anti-aliased edge; a caption too wide even for that is cut inside it.
+void DrawDefaultButton(const DRAWITEMSTRUCT& item)
+{
+    HWND button = item.hwndItem;
+    HDC dc = item.hDC;
+    const RECT whole = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    // Shown only once the keyboard was used, as the system's buttons do.
+    const bool focusShown = (item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0;
+    const UINT dpi = GetDpiForWindow(button);
+    const bool hot = GetPropW(button, HotProperty) != nullptr;
+    const bool defaulted = ShowsAsDefault(button);
+
+    RECT focus = whole;
+    COLORREF textColour = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    bool embossed = false;
+    HTHEME theme = IsThemeActive() ? OpenThemeData(button, L"BUTTON") : nullptr;
+    const bool themed = theme != nullptr;
+    if (themed) {
+        // Hot under the pointer (tracked by DefaultButtonProcedure), as
+        // the system's push buttons light up.
+        const int state = disabled    ? PBS_DISABLED
+                          : pressed   ? PBS_PRESSED
+                          : hot       ? PBS_HOT
+                          : defaulted ? PBS_DEFAULTED
+                                      : PBS_NORMAL;
+        // The rounded corners show the window's face beneath.
+        FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
+        DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &whole, nullptr);
+        MARGINS margins{};
+        if (SUCCEEDED(GetThemeMargins(theme, dc, BP_PUSHBUTTON, state, TMT_CONTENTMARGINS, nullptr, &margins))) {
+            focus = {whole.left + margins.cxLeftWidth, whole.top + margins.cyTopHeight,
+                     whole.right - margins.cxRightWidth, whole.bottom - margins.cyBottomHeight};
+        } else {
+            GetThemeBackgroundContentRect(theme, dc, BP_PUSHBUTTON, state, &whole, &focus);
+        }
+        COLORREF colour = 0;
+        if (SUCCEEDED(GetThemeColor(theme, BP_PUSHBUTTON, state, TMT_TEXTCOLOR, &colour)))
+            textColour = colour;
+        CloseThemeData(theme);
+    } else {
+        // The default button's dark outline, then its raised or pressed face.
+        RECT face = whole;
+        if (defaulted) {
+            FrameRect(dc, &whole, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&face, -1, -1);
+        }
+        DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED | DFCS_FLAT : 0));
+        focus = face;
+        InflateRect(&focus, -GetSystemMetricsForDpi(SM_CXEDGE, dpi), -GetSystemMetricsForDpi(SM_CYEDGE, dpi));
+        embossed = disabled;
+    }
+
+    // The caption has no mnemonic: drawn as it reads, measured as drawn.
+    const std::wstring caption = WindowText(button);
+    const auto length = static_cast<int>(caption.size());
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), length, &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int shift = pressed && !themed ? 1 : 0;
+    const int x = whole.left + (whole.right - whole.left - extent.cx) / 2 + shift;
+    const int y = whole.top + (whole.bottom - whole.top - metrics.tmHeight) / 2 + shift;
+    // Where the caption's pixels may reach: its glyphs' overhang past the
+    // advance (negative A and C widths), a pixel of anti-aliasing each way
+    // and the highlight beneath an embossed caption.
+    RECT ink{x, y, x + extent.cx, y + metrics.tmHeight};
+    if (length > 0) {
+        ABC first{};
+        ABC last{};
+        if (GetCharABCWidthsW(dc, caption.front(), caption.front(), &first))
+            ink.left += std::min(first.abcA, 0);
+        if (GetCharABCWidthsW(dc, caption.back(), caption.back(), &last))
+            ink.right -= std::min(last.abcC, 0);
+    }
+    InflateRect(&ink, 1, 1);
+    if (embossed) {
+        ++ink.right;
+        ++ink.bottom;
+    }
+    // The rectangle's lines lie outside that, but inside the outer frame.
+    focus.left = std::max(std::min(focus.left, ink.left - 1), whole.left + 1);
+    focus.top = std::max(std::min(focus.top, ink.top - 1), whole.top + 1);
+    focus.right = std::min(std::max(focus.right, ink.right + 1), whole.right - 1);
+    focus.bottom = std::min(std::max(focus.bottom, ink.bottom + 1), whole.bottom - 1);
+
+    if (length > 0) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, focus.left + 1, focus.top + 1, focus.right - 1, focus.bottom - 1);
+        SetBkMode(dc, TRANSPARENT);
+        RECT at{x, y, x + extent.cx, y + metrics.tmHeight};
+        constexpr UINT flags = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
+        if (embossed) {
+            RECT highlight = at;
+            OffsetRect(&highlight, 1, 1);
+            SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+            DrawTextW(dc, caption.c_str(), length, &highlight, flags);
+            textColour = GetSysColor(COLOR_BTNSHADOW);
+        }
+        SetTextColor(dc, textColour);
+        DrawTextW(dc, caption.c_str(), length, &at, flags);
+        RestoreDC(dc, saved);
+    }
+    SelectObject(dc, oldFont);
+    if (focusShown)
+        DrawFocusRect(dc, &focus);
+}
+
 } // namespace
 
 RECT CalculatorWindow::labelPlace(const ControlSpec& spec, const RECT& at, HFONT font,
@@ -518,7 +866,12 @@ void CalculatorWindow::createControl(const ControlSpec& spec)
         break;
     }
     case ControlKind::BitBtn:
-        control = createChild(L"BUTTON", caption, BS_DEFPUSHBUTTON | focusable, 0, id, spec, at);
+        // Drawn by the window (DrawDefaultButton) so that its focus rectangle
+        // keeps clear of its caption; Enter and DM_GETDEFID make it the
+        // default.
+        control = createChild(L"BUTTON", caption, BS_OWNERDRAW | focusable, 0, id, spec, at);
+        SetWindowLongPtrW(control, GWLP_USERDATA, GetWindowLongPtrW(control, GWLP_WNDPROC));
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefaultButtonProcedure));
         break;
     case ControlKind::Button:
         control = createChild(L"BUTTON", caption, BS_PUSHBUTTON | focusable, 0, id, spec, at);
@@ -844,6 +1197,13 @@ int CalculatorWindow::run()
         // out of sight comes into it, as in the Linux window's scroll area.
         HWND focus = GetFocus();
         if (focus != focusShown_) {
+            // Compute Risks shows itself the default again, or no longer,
+            // as the focus leaves or comes to another push button.
+            HWND compute = controls_[Field::ComputeButton];
+            if (compute != nullptr && ShowsAsDefault(compute) != wasDefault_) {
+                wasDefault_ = !wasDefault_;
+                InvalidateRect(compute, nullptr, FALSE);
+            }
             focusShown_ = focus;
             scrollIntoView(focus);
         }
@@ -1304,6 +1664,12 @@ LRESULT CalculatorWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case DM_GETDEFID:
         return MAKELRESULT(ControlId(Field::ComputeButton), DC_HASDEFID);
+    case WM_DRAWITEM:
+        if (wParam == static_cast<WPARAM>(ControlId(Field::ComputeButton))) {
+            DrawDefaultButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        break;
     case WM_CTLCOLOREDIT:
         if (reinterpret_cast<HWND>(lParam) == controls_[Field::Risk]) {
             auto dc = reinterpret_cast<HDC>(wParam);

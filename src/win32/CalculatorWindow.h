@@ -123,6 +123,7 @@ private:
     int scrollX_ = 0;
     int scrollY_ = 0;
     HWND focusShown_ = nullptr;
+    bool wasDefault_ = true;
 };
 
 } // namespace lightning::win32

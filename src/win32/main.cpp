@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <exception>
 #include <string>
@@ -46,6 +47,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     lightning::LoadRegionalMarks();
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);
+    // The window's thread a single-threaded apartment: the drawn button's
+    // object for assistive technology is handed through COM to the screen
+    // reader's process, and its calls come back through this loop.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const std::wstring title = ProgramTitle();
     try {
         lightning::win32::CalculatorWindow window(instance, title);
@@ -54,7 +59,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
         const std::vector<std::string> arguments = lightning::ProgramArguments(0, nullptr);
         if (!arguments.empty())
             window.openFile(arguments.front());
-        return window.run();
+        const int ended = window.run();
+        if (SUCCEEDED(com))
+            CoUninitialize();
+        return ended;
     } catch (const std::exception& error) {
         // Only an error before the loop runs gets here: the loop's own are
         // shown where their command ran.

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
@@ -1920,6 +1923,449 @@ TEST_F(WindowFileTest, TheSessionEndingAsksAndCancelRefusesIt)
     // Neither answer wrote the file.
     EXPECT_EQ(lightning::ReadAssessmentFile(path).inputs[TextField::Height], "5");
 }
+
+// The pixels of a control as the screen shows them, in rows from the top.
+struct ControlPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels;
+
+    DWORD at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xffffff; }
+    bool operator==(const ControlPicture&) const = default;
+};
+
+// The control's client area read off the screen: another process's window
+// is drawn there, and its own DC would give nothing of it.
+ControlPicture PictureOf(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    ControlPicture picture{client.right, client.bottom, {}};
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        POINT origin{0, 0};
+        ClientToScreen(control, &origin);
+        BitBlt(memory, 0, 0, picture.width, picture.height, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        std::memcpy(picture.pixels.data(), bits, picture.pixels.size() * sizeof(DWORD));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// The system's DPI as a new program reads it from the user's settings; the
+// value there before is put back at the end.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi)
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr);
+        DWORD bytes = sizeof before_;
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before_), &bytes) ==
+               ERROR_SUCCESS;
+        set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+               ERROR_SUCCESS;
+    }
+    ~SystemDpi()
+    {
+        if (had_)
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before_), sizeof before_);
+        else
+            RegDeleteValueW(key_, L"LogPixels");
+        RegCloseKey(key_);
+    }
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+    bool set() const { return set_; }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD before_ = 0;
+    bool had_ = false;
+    bool set_ = false;
+};
+
+class PictureTest : public WindowFileTest {
+protected:
+    // The control's picture once it differs from `before` and has stayed
+    // so while the window answered a message: its painting is done.
+    ControlPicture pictureAfter(HWND control, const ControlPicture& before) const
+    {
+        ControlPicture now = PictureOf(control);
+        WaitFor([&] {
+            now = PictureOf(control);
+            return now != before;
+        });
+        for (int tries = 0; tries < 100; ++tries) {
+            SendMessageW(window_, WM_NULL, 0, 0);
+            ControlPicture again = PictureOf(control);
+            if (again == now)
+                break;
+            now = std::move(again);
+        }
+        return now;
+    }
+
+    HWND focused() const
+    {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process_.dwThreadId, &info);
+        return info.hwndFocus;
+    }
+
+    // The window in front and the pointer away from it.
+    void bringForward() const
+    {
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        SetCursorPos(frame.right + 20, frame.bottom + 20);
+        SetForegroundWindow(window_);
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; })) << "the window never came to the front";
+        ASSERT_TRUE(WaitFor([&] { return focused() != nullptr; }));
+    }
+
+    // Tab, as a person goes from control to control, until `target` has the
+    // focus.
+    void tabTo(HWND target) const
+    {
+        for (int presses = 0; presses < 30 && focused() != target; ++presses) {
+            HWND before = focused();
+            INPUT keys[2] = {};
+            keys[0].type = keys[1].type = INPUT_KEYBOARD;
+            keys[0].ki.wVk = keys[1].ki.wVk = VK_TAB;
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+            ASSERT_TRUE(WaitFor([&] { return focused() != before; })) << "Tab moved nothing";
+        }
+        ASSERT_EQ(focused(), target);
+    }
+};
+
+class FocusCueTest : public PictureTest, public testing::WithParamInterface<int> {};
+
+// With the keyboard's focus on "Compute Risks", the dotted focus rectangle
+// passes no pixel of the bold caption, at each DPI the window is made for:
+// at 120 dpi the caption in its font scaled to 14 pixels is wider in
+// proportion than at 96 and reached past where the rectangle stands.
+TEST_P(FocusCueTest, TheFocusRectangleOfComputeRisksStaysClearOfItsCaption)
+{
+    const int dpi = GetParam();
+    const SystemDpi system(static_cast<DWORD>(dpi));
+    ASSERT_TRUE(system.set());
+    start();
+    HWND button = control(Field::ComputeButton);
+    RECT client{};
+    GetClientRect(button, &client);
+    const Place& spec = Control(Field::ComputeButton).place;
+    // Made at the size for this DPI (its edges scaled, as the window places
+    // them): otherwise the setting never took.
+    const auto scaled = [dpi](int length) { return MulDiv(length, dpi, 96); };
+    ASSERT_EQ(client.right, scaled(spec.left + spec.width) - scaled(spec.left));
+    ASSERT_EQ(client.bottom, scaled(spec.top + spec.height) - scaled(spec.top));
+
+    // The pointer away from the window, so that the button is not hot.
+    bringForward();
+    ASSERT_NE(focused(), button);
+
+    // The button without the focus, then without its caption too: what the
+    // caption changes is the caption, anti-aliased edges included.
+    const ControlPicture unfocused = pictureAfter(button, {});
+    SendMessageW(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    const ControlPicture bare = pictureAfter(button, unfocused);
+    const std::wstring caption = Wide(Control(Field::ComputeButton).caption);
+    SendMessageW(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+    ASSERT_TRUE(WaitFor([&] { return PictureOf(button) == unfocused; })) << "the caption did not come back";
+
+    // Tab, as a person goes to the button, so that the focus cues show.
+    tabTo(button);
+    const ControlPicture focused = pictureAfter(button, unfocused);
+    ASSERT_EQ(focused.width, bare.width);
+    ASSERT_EQ(focused.height, bare.height);
+
+    RECT text{focused.width, focused.height, -1, -1};
+    for (int y = 0; y < bare.height; ++y) {
+        for (int x = 0; x < bare.width; ++x) {
+            if (unfocused.at(x, y) != bare.at(x, y))
+                text = {std::min<LONG>(text.left, x), std::min<LONG>(text.top, y), std::max<LONG>(text.right, x),
+                        std::max<LONG>(text.bottom, y)};
+        }
+    }
+    ASSERT_LE(text.left, text.right) << "no caption drawn";
+    // The focus rectangle's pixels: those the focus changed on the face
+    // (the frame may change its colour with the focus too).
+    const DWORD face = bare.at(bare.width / 2, bare.height / 2);
+    int dots = 0;
+    std::vector<int> crossing;
+    RECT dotted{focused.width, focused.height, -1, -1};
+    for (int y = 0; y < focused.height; ++y) {
+        for (int x = 0; x < focused.width; ++x) {
+            if (focused.at(x, y) == unfocused.at(x, y) || bare.at(x, y) != face)
+                continue;
+            ++dots;
+            dotted = {std::min<LONG>(dotted.left, x), std::min<LONG>(dotted.top, y), std::max<LONG>(dotted.right, x),
+                      std::max<LONG>(dotted.bottom, y)};
+            if (x >= text.left && x <= text.right && y >= text.top && y <= text.bottom &&
+                std::find(crossing.begin(), crossing.end(), x) == crossing.end())
+                crossing.push_back(x);
+        }
+    }
+    // A rectangle was drawn, around the caption.
+    ASSERT_GT(dots, 0) << "no focus rectangle after Tab";
+    EXPECT_LT(dotted.left, text.left);
+    EXPECT_GT(dotted.right, text.right);
+    std::string columns;
+    for (const int x : crossing)
+        columns += " " + std::to_string(x);
+    EXPECT_TRUE(crossing.empty()) << "at " << dpi << " dpi in the " << focused.width << "x" << focused.height
+                                  << " button the caption covers x " << text.left << "-" << text.right << ", y "
+                                  << text.top << "-" << text.bottom << ", the focus rectangle x " << dotted.left << "-"
+                                  << dotted.right << ", y " << dotted.top << "-" << dotted.bottom
+                                  << "; it crosses the caption at x" << columns;
+    std::printf("%d dpi, %dx%d: caption x %ld-%ld y %ld-%ld, focus rectangle x %ld-%ld y %ld-%ld\n", dpi,
+                focused.width, focused.height, text.left, text.right, text.top, text.bottom, dotted.left,
+                dotted.right, dotted.top, dotted.bottom);
+
+    // Pressed, it looks pressed, and back as it was when let go.
+    SendMessageW(button, BM_SETSTATE, TRUE, 0);
+    EXPECT_NE(pictureAfter(button, focused), focused) << "no pressed look";
+    SendMessageW(button, BM_SETSTATE, FALSE, 0);
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == focused; })) << "the pressed look stayed";
+}
+
+// What a screen reader reads of a control through oleacc, as any client
+// asks for it: the object the control's window gives for its client area.
+struct AccessibleReading {
+    HRESULT got = E_FAIL;
+    long role = 0;
+    std::wstring name;
+    long state = 0;
+    std::wstring action;
+};
+
+AccessibleReading ReadAccessible(HWND control)
+{
+    AccessibleReading reading;
+    IAccessible* accessible = nullptr;
+    reading.got = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&accessible));
+    if (FAILED(reading.got) || accessible == nullptr)
+        return reading;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT value{};
+    if (SUCCEEDED(accessible->get_accRole(self, &value)) && value.vt == VT_I4)
+        reading.role = value.lVal;
+    VariantClear(&value);
+    if (SUCCEEDED(accessible->get_accState(self, &value)) && value.vt == VT_I4)
+        reading.state = value.lVal;
+    VariantClear(&value);
+    BSTR text = nullptr;
+    if (SUCCEEDED(accessible->get_accName(self, &text)) && text != nullptr)
+        reading.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (SUCCEEDED(accessible->get_accDefaultAction(self, &text)) && text != nullptr)
+        reading.action = text;
+    SysFreeString(text);
+    accessible->Release();
+    return reading;
+}
+
+// COM for the test's thread, as a screen reader has it.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(result_))
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+using DefaultButtonTest = PictureTest;
+
+// A screen reader learns that "Compute Risks" is the default push button,
+// as of the system's own default push button, and that it is no longer
+// the default while the other push button, Reset Values, has the focus;
+// it is drawn so too: plain beside the focused Reset Values, as the system
+// draws a default button then.
+TEST_F(DefaultButtonTest, ComputeRisksIsTheDefaultPushButtonUnlessResetValuesHasTheFocus)
+{
+    const ComApartment com;
+    // The system's own default push button, of this process, for what
+    // oleacc gives of one.
+    HWND frame = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HWND system = CreateWindowExW(0, L"BUTTON", L"Compute Risks", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0,
+                                  100, 30, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(system, nullptr);
+    const AccessibleReading reference = ReadAccessible(system);
+    DestroyWindow(frame);
+    std::printf("the system's default push button: 0x%lx, role %ld, name \"%ls\", state 0x%lx, action \"%ls\"\n",
+                static_cast<unsigned long>(reference.got), reference.role, reference.name.c_str(), reference.state, reference.action.c_str());
+
+    start();
+    HWND button = control(Field::ComputeButton);
+    HWND reset = control(Field::ResetButton);
+    bringForward();
+    ASSERT_NE(focused(), button);
+    ASSERT_NE(focused(), reset);
+    const std::wstring caption = Wide(Control(Field::ComputeButton).caption);
+
+    const AccessibleReading away = ReadAccessible(button);
+    ASSERT_HRESULT_SUCCEEDED(away.got);
+    EXPECT_EQ(away.role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(away.name, caption);
+    EXPECT_NE(away.state & STATE_SYSTEM_DEFAULT, 0) << "state 0x" << std::hex << away.state;
+    // All the system's own default push button has (Wine's oleacc gives no
+    // default state of one, Windows' does), the default state besides.
+    ASSERT_HRESULT_SUCCEEDED(reference.got);
+    EXPECT_EQ(away.state & reference.state, reference.state)
+        << "state 0x" << std::hex << away.state << ", the system's 0x" << reference.state;
+    EXPECT_NE(away.state & STATE_SYSTEM_FOCUSABLE, 0) << "state 0x" << std::hex << away.state;
+    EXPECT_EQ(away.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << away.state;
+    EXPECT_EQ(away.action, L"Press");
+    const ControlPicture asDefault = pictureAfter(button, {});
+
+    tabTo(button);
+    const AccessibleReading onIt = ReadAccessible(button);
+    EXPECT_NE(onIt.state & STATE_SYSTEM_DEFAULT, 0) << "state 0x" << std::hex << onIt.state;
+    EXPECT_NE(onIt.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << onIt.state;
+
+    tabTo(reset);
+    const AccessibleReading besideReset = ReadAccessible(button);
+    EXPECT_EQ(besideReset.role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(besideReset.state & (STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED), 0)
+        << "state 0x" << std::hex << besideReset.state;
+    // Reset Values, the system's push button, is what Enter presses now.
+    const AccessibleReading resetReading = ReadAccessible(reset);
+    EXPECT_NE(resetReading.state & STATE_SYSTEM_FOCUSED, 0) << "state 0x" << std::hex << resetReading.state;
+    const ControlPicture plain = pictureAfter(button, asDefault);
+    EXPECT_NE(plain, asDefault) << "Compute Risks still looks the default beside the focused Reset Values";
+
+    // The focus on a field again: the default once more, in look and state.
+    tabTo(control(TabChain(MainWindowControls()).front()));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == asDefault; })) << "the default look did not come back";
+    EXPECT_NE(ReadAccessible(button).state & STATE_SYSTEM_DEFAULT, 0);
+}
+
+// Whether the theme draws a push button of `size` the same in two states.
+bool ThemeDrawsAlike(int one, int other, SIZE size)
+{
+    HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
+    if (theme == nullptr)
+        return true;
+    const auto draw = [&](int state) {
+        std::vector<DWORD> pixels(static_cast<std::size_t>(size.cx) * size.cy);
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap != nullptr) {
+            const HGDIOBJ old = SelectObject(dc, bitmap);
+            RECT all{0, 0, size.cx, size.cy};
+            FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+            DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &all, nullptr);
+            GdiFlush();
+            std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(dc);
+        return pixels;
+    };
+    const bool alike = draw(one) == draw(other);
+    CloseThemeData(theme);
+    return alike;
+}
+
+// With a theme the button lights up under the pointer, as the system's
+// push buttons do, and goes back as the pointer leaves.
+TEST_F(DefaultButtonTest, ComputeRisksLightsUpUnderThePointer)
+{
+    start();
+    HWND button = control(Field::ComputeButton);
+    bringForward();
+    const ControlPicture away = pictureAfter(button, {});
+    RECT place{};
+    GetWindowRect(button, &place);
+    const auto moveTo = [](int x, int y) {
+        SetCursorPos(x, y);
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        move.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return SendInput(1, &move, sizeof move) == 1;
+    };
+    if (!IsThemeActive()) {
+        // Without a theme a push button has no hot look, the system's
+        // neither: nothing to compare.
+        GTEST_SKIP() << "no theme: push buttons have no hot look";
+    }
+    // The system's push button beside it, Reset Values, for what the
+    // pointer's coming changes of one here.
+    HWND reset = control(Field::ResetButton);
+    const ControlPicture resetAway = pictureAfter(reset, {});
+    RECT resetPlace{};
+    GetWindowRect(reset, &resetPlace);
+    ASSERT_TRUE(moveTo((resetPlace.left + resetPlace.right) / 2, (resetPlace.top + resetPlace.bottom) / 2));
+    const bool systemLightsUp = WaitFor([&] { return PictureOf(reset) != resetAway; });
+    std::printf("the system's push button %s under the pointer\n", systemLightsUp ? "lights up" : "stays as it was");
+
+    ASSERT_TRUE(moveTo((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(reset) == resetAway; })) << "Reset Values stayed lit";
+    // Over the default button as it stands; the theme may light a default
+    // button as it marks one (Wine's does), and then only the plain one
+    // below shows the change.
+    const SIZE size{away.width, away.height};
+    if (!ThemeDrawsAlike(PBS_HOT, PBS_DEFAULTED, size)) {
+        const ControlPicture hot = pictureAfter(button, away);
+        EXPECT_NE(hot, away) << "no hot look under the pointer";
+    }
+    GetWindowRect(window_, &place);
+    const POINT off{place.right + 20, place.bottom + 20};
+    ASSERT_TRUE(moveTo(off.x, off.y));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == away; })) << "the hot look stayed";
+
+    // The plain button, beside the focused Reset Values: lit under the
+    // pointer, plain again once it leaves.
+    tabTo(reset);
+    const ControlPicture plain = pictureAfter(button, away);
+    ASSERT_FALSE(ThemeDrawsAlike(PBS_HOT, PBS_NORMAL, size));
+    GetWindowRect(button, &place);
+    ASSERT_TRUE(moveTo((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    const ControlPicture hot = pictureAfter(button, plain);
+    EXPECT_NE(hot, plain) << "no hot look under the pointer";
+    ASSERT_TRUE(moveTo(off.x, off.y));
+    EXPECT_TRUE(WaitFor([&] { return PictureOf(button) == plain; })) << "the hot look stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtDpi, FocusCueTest, testing::Values(96, 120, 144),
+                         [](const testing::TestParamInfo<int>& dpi) { return std::to_string(dpi.param); });
 
 } // namespace
 
